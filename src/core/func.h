@@ -1,0 +1,51 @@
+// The shared routines every screen draws and reads its controls with: bevelled
+// boxes, the click and key tests, the message box, the two entry fields, and the
+// tile image helpers. Screens call these; they call only the platform layer.
+#pragma once
+
+#include <allegro.h>
+#include <string>
+
+#include "core/state.h"
+
+// A widget record: inclusive screen rectangle and a caption ("" for none).
+struct Widget {
+    int x1, y1, x2, y2;
+    const char *caption;
+};
+
+// Boxes on the screen (pointer hidden while drawing) or on a given bitmap.
+void drawbox_up(int x1, int y1, int x2, int y2, const char *caption);
+void drawbox_down(int x1, int y1, int x2, int y2, const char *caption);
+void spec_drawbox_up(int x1, int y1, int x2, int y2, const char *caption, BITMAP *bmp);
+void spec_drawbox_down(int x1, int y1, int x2, int y2, const char *caption, BITMAP *bmp);
+
+// 1 when the button was pressed over the rectangle and has been released.
+int clicked(int x1, int y1, int x2, int y2, int button, const char *caption);
+// 1 when the key was down and has been released; a rectangle (x1, x2 non-zero)
+// is shown pressed meanwhile, and keyhit also moves the pointer to its centre.
+int keyhit(int x1, int y1, int x2, int y2, int keycode, const char *caption);
+int skeyhit(int x1, int y1, int x2, int y2, int keycode, const char *caption);
+
+// Widget-record forms of the same calls.
+inline void drawbox_up(const Widget &w) { drawbox_up(w.x1, w.y1, w.x2, w.y2, w.caption); }
+inline void drawbox_down(const Widget &w) { drawbox_down(w.x1, w.y1, w.x2, w.y2, w.caption); }
+inline int clicked(const Widget &w) { return clicked(w.x1, w.y1, w.x2, w.y2, 1, w.caption); }
+inline int keyhit(const Widget &w, int keycode) { return keyhit(w.x1, w.y1, w.x2, w.y2, keycode, w.caption); }
+
+// Returns 1 (first button or Enter) or 2 (second button or Esc; two buttons only).
+int msg_box(const char *message, const char *caption1, const char *caption2);
+
+// One-line entry fields; return the text typed, or "" on Escape.
+std::string get_numstr(int x, int y, int colour, int maxlen);
+std::string get_input(int x, int y, int colour, int maxlen);
+
+// Tile images (the current tile size).
+void draw_tile(int x, int y, const unsigned char *tile, BITMAP *dest);
+TILE copytile(const unsigned char *tile);
+BITMAP *tile2bitmap(const unsigned char *tile);
+TILE bitmap2tile(BITMAP *bmp);
+// A new tile image of the current size, every pixel 0.
+TILE new_tile();
+// Release a tile image made by any of the above.
+void free_tile(TILE tile);

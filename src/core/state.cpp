@@ -1,0 +1,49 @@
+// Storage and start values of the shared editing state declared in state.h.
+#include "core/state.h"
+
+#include <cstring>
+
+MapCell mapinfo[MAP_MAX][MAP_MAX];
+int mapsize_x = 64, mapsize_y = 64;
+
+int xchosen = 0, ychosen = 0;
+int curdepth = 0;
+int curmap_x = 1, curmap_y = 1;
+
+TILE tile_array[MAX_TILES + 1];
+int numtiles = 1, curtile = 1;
+int tilesize_x = 32, tilesize_y = 32;
+
+int32_t clipboard[CLIP_MAX][CLIP_MAX];
+
+PALETTE global_pal;
+
+int BLACK_COLOR = 0, BLIGHT_COLOR = 252, DARK_COLOR = 253, MEDIUM_COLOR = 254, LIGHT_COLOR = 255;
+
+int mouserange_x1 = 0, mouserange_y1 = 0, mouserange_x2 = 639, mouserange_y2 = 479;
+int mouseborder_x1 = 0, mouseborder_y1 = 0, mouseborder_x2 = 639, mouseborder_y2 = 479;
+
+int C_DRIVE = 0, D_DRIVE = 0, E_DRIVE = 0;
+
+std::string orig_path;
+const char *wildcard = "";
+const char *modeflag = "Load";
+
+int curcol_lb = 15, curcol_rb = 0;
+int tileaffect = 2;
+int current_open = -1;
+
+void clear_cell(MapCell &cell)
+{
+    std::memset(&cell, 0, sizeof cell);
+    for (int i = 0; i < NUM_FLAGS; i++)
+        cell.flag[i] = static_cast<char>('a' + i);
+    std::strcpy(cell.string, "(null)");
+}
+
+void clear_all_cells()
+{
+    for (int x = 0; x < MAP_MAX; x++)
+        for (int y = 0; y < MAP_MAX; y++)
+            clear_cell(mapinfo[x][y]);
+}

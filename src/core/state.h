@@ -1,0 +1,69 @@
+// The editing state: every global the screens share (map, tile set, clipboard,
+// palette, interface colours, pointer range, drive flags). Owned here, set to its
+// start values by initialize (init.cpp); read and written by every screen.
+#pragma once
+
+#include <allegro.h>
+#include <cstdint>
+#include <string>
+
+enum {
+    MAP_MAX = 192,     // the map array is always 192 x 192 cells
+    NUM_PLANES = 10,
+    NUM_FLAGS = 26,
+    NUM_VALUES = 26,
+    STRING_BYTES = 16, // at most 12 characters; the last four bytes stay zero
+    STRING_MAX = 12,
+    MAX_TILES = 4096,
+    CLIP_MAX = 24,
+    TILE_MIN = 4,
+    TILE_MAX = 64,
+    MAP_MIN = 4,
+};
+
+struct MapCell {
+    int32_t plane[NUM_PLANES]; // tile number per plane, 0 = no tile
+    char flag[NUM_FLAGS];      // 'a' + i, its case is the flag's state
+    int32_t value[NUM_VALUES];
+    char string[STRING_BYTES];
+};
+
+// A tile image: tilesize_x * tilesize_y palette indices, column by column
+// (pixel (x, y) is byte x * tilesize_y + y).
+typedef unsigned char *TILE;
+
+extern MapCell mapinfo[MAP_MAX][MAP_MAX]; // [column][row]
+extern int mapsize_x, mapsize_y;
+
+extern int xchosen, ychosen; // selected cell, 0-based
+extern int curdepth;         // current plane 0..9
+extern int curmap_x, curmap_y; // first column / row of the view, 1-based
+
+extern TILE tile_array[MAX_TILES + 1]; // entries 1..numtiles; 0 unused
+extern int numtiles, curtile;
+extern int tilesize_x, tilesize_y;
+
+extern int32_t clipboard[CLIP_MAX][CLIP_MAX]; // [column offset][row offset]
+
+extern PALETTE global_pal;
+
+extern int BLACK_COLOR, BLIGHT_COLOR, DARK_COLOR, MEDIUM_COLOR, LIGHT_COLOR;
+
+extern int mouserange_x1, mouserange_y1, mouserange_x2, mouserange_y2;
+extern int mouseborder_x1, mouseborder_y1, mouseborder_x2, mouseborder_y2;
+
+extern int C_DRIVE, D_DRIVE, E_DRIVE;
+
+// The start-up directory as a native path (kept whole, however long, so the
+// program always gets back to it at exit).
+extern std::string orig_path;
+extern const char *wildcard;
+extern const char *modeflag;
+
+extern int curcol_lb, curcol_rb;
+extern int tileaffect;
+extern int current_open;
+
+// Set one cell / every one of the 192 x 192 cells to the cleared state.
+void clear_cell(MapCell &cell);
+void clear_all_cells();

@@ -1,0 +1,210 @@
+// frm1: the map screen. Owns its layout and widgets, composes the picture in
+// `background` and runs the main loop that every other screen is opened from.
+// Called by main (frm1_handle); the other screens call frm1_init/frm1_redraw.
+#include "screens/frm1.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/state.h"
+#include "platform/platform.h"
+
+BITMAP *background = nullptr;
+int grid = 1;
+int totalcount_x = 0, totalcount_y = 0;
+int xvalue = 0, yvalue = 0;
+int curxvalue = 0, curyvalue = 0;
+int highlight = 0, highlight_x1 = 0, highlight_y1 = 0, highlight_x2 = 0, highlight_y2 = 0;
+std::string wfile;
+
+Widget frm1_obj1, frm1_obj2, frm1_obj3, frm1_obj4, frm1_obj5, frm1_obj6, frm1_obj7, frm1_obj8,
+    frm1_obj9;
+const char *frm1_mnu2[4], *frm1_mnu3[5], *frm1_mnu4[3], *frm1_mnu5[2], *frm1_mnu6[2];
+
+namespace {
+
+const char TITLE[] = "Gridloom - Tile Map Editor";
+
+// The map panel and the area the cells are centred in.
+const int PANEL_X1 = 20, PANEL_Y1 = 40, PANEL_X2 = 635, PANEL_Y2 = 460;
+const int VIEW_X = 25, VIEW_Y = 45, VIEW_W = 605, VIEW_H = 410;
+
+} // namespace
+
+void frm1_init()
+{
+    frm1_obj1 = {2, 2, 637, 19, TITLE};
+    frm1_obj2 = {5, 24, 45, 38, "File"};
+    frm1_obj3 = {50, 24, 100, 38, "Tiles"};
+    frm1_obj4 = {105, 24, 145, 38, "Misc"};
+    frm1_obj5 = {150, 24, 190, 38, "Help"};
+    frm1_obj6 = {2, 45, 17, 60, "-"};
+    frm1_obj7 = {2, 440, 17, 455, "+"};
+    frm1_obj8 = {22, 462, 37, 477, "<"};
+    frm1_obj9 = {618, 462, 633, 477, ">"};
+
+    frm1_mnu2[0] = "New Map     (N)";
+    frm1_mnu2[1] = "Save Map   (F2)";
+    frm1_mnu2[2] = "Load Map   (F3)";
+    frm1_mnu2[3] = "Quit      (ESC)";
+    frm1_mnu3[0] = "Edit Image   (E)";
+    frm1_mnu3[1] = "Save Tiles  (F4)";
+    frm1_mnu3[2] = "Load Tiles  (F5)";
+    frm1_mnu3[3] = "Choose       (I)";
+    frm1_mnu3[4] = "Palette      (P)";
+    frm1_mnu4[0] = current_open == -1 ? "Current  *  (C)" : "Current     (C)";
+    frm1_mnu4[1] = grid == 1 ? "Grid     *  (G)" : "Grid        (G)";
+    frm1_mnu4[2] = "Variables   (V)";
+    frm1_mnu5[0] = "Help  (F1)";
+    frm1_mnu5[1] = "About  (?)";
+    frm1_mnu6[0] = "Set To Zero    (Z)";
+    frm1_mnu6[1] = "Advanced Edit  (A)";
+
+    plat_set_mouse_range(0, 0, 639, 479);
+    mouserange_x1 = 0;
+    mouserange_y1 = 0;
+    mouserange_x2 = 639;
+    mouserange_y2 = 479;
+    plat_position_mouse(320, 240);
+}
+
+void frm1_draw()
+{
+    plat_show_mouse(false);
+    if (!background)
+        background = create_bitmap_ex(8, 640, 480);
+    clear_to_color(background, BLIGHT_COLOR);
+    const Widget *widgets[] = {&frm1_obj1, &frm1_obj2, &frm1_obj3, &frm1_obj4, &frm1_obj5,
+                               &frm1_obj6, &frm1_obj7, &frm1_obj8, &frm1_obj9};
+    for (const Widget *w : widgets)
+        spec_drawbox_up(w->x1, w->y1, w->x2, w->y2, w->caption, background);
+    frm1_redraw();
+}
+
+void frm1_geometry()
+{
+    int px = tilesize_x + grid, py = tilesize_y + grid;
+    totalcount_x = VIEW_W / px;
+    totalcount_y = VIEW_H / py;
+    xvalue = (VIEW_W - totalcount_x * px) / 2 + VIEW_X;
+    yvalue = (VIEW_H - totalcount_y * py) / 2 + VIEW_Y;
+}
+
+namespace {
+
+// Fill a rectangle of an 8-bit memory bitmap, clipped; rectfill's per-call cost
+// adds up over the 15,402 cells of a 4 x 4 view.
+void fill_cell(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour)
+{
+    if (x1 < bmp->cl) x1 = bmp->cl;
+    if (y1 < bmp->ct) y1 = bmp->ct;
+    if (x2 >= bmp->cr) x2 = bmp->cr - 1;
+    if (y2 >= bmp->cb) y2 = bmp->cb - 1;
+    if (x2 < x1 || y2 < y1)
+        return;
+    for (int y = y1; y <= y2; y++)
+        std::memset(bmp->line[y] + x1, colour, static_cast<size_t>(x2 - x1 + 1));
+}
+
+void draw_frame(int cx, int cy)
+{
+    rect(background, cx - grid, cy - grid, cx + tilesize_x - 1 + grid, cy + tilesize_y - 1 + grid,
+         LIGHT_COLOR);
+}
+
+} // namespace
+
+void frm1_redraw()
+{
+    plat_show_mouse(false);
+    spec_drawbox_down(PANEL_X1, PANEL_Y1, PANEL_X2, PANEL_Y2, "", background);
+    frm1_geometry();
+
+    const int px = tilesize_x + grid, py = tilesize_y + grid;
+    for (int i = 0; i < totalcount_y; i++) {
+        int row = curmap_y - 1 + i;
+        if (row >= mapsize_y)
+            break;
+        curyvalue = yvalue + i * py;
+        for (int j = 0; j < totalcount_x; j++) {
+            int col = curmap_x - 1 + j;
+            if (col >= mapsize_x)
+                break;
+            curxvalue = xvalue + j * px;
+            int cx = curxvalue, cy = curyvalue;
+            int t = mapinfo[col][row].plane[curdepth];
+            if (t > numtiles || t < 0)
+                t = 0;
+            if (t == 0)
+                fill_cell(background, cx, cy, cx + tilesize_x - grid, cy + tilesize_y - grid,
+                          DARK_COLOR);
+            else
+                draw_tile(cx, cy, tile_array[t], background);
+            if (highlight == -1 && col >= highlight_x1 && col <= highlight_x2 &&
+                row >= highlight_y1 && row <= highlight_y2) {
+                draw_frame(cx, cy);
+                putpixel(background, cx - grid + 1, cy - grid + 1, LIGHT_COLOR);
+                putpixel(background, cx + tilesize_x - 2 + grid, cy + tilesize_y - 2 + grid,
+                         LIGHT_COLOR);
+            }
+            if (col == xchosen && row == ychosen)
+                draw_frame(cx, cy);
+        }
+    }
+
+    if (current_open == -1) {
+        int w = tilesize_x, h = tilesize_y;
+        spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", background);
+        spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", background);
+        draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], background);
+    }
+
+    char status[80];
+    std::snprintf(status, sizeof status,
+                  "X: %d(%d)  Y: %d(%d)    X Size: %d  Y Size: %d    Plane #%d", xchosen + 1,
+                  curmap_x, ychosen + 1, curmap_y, mapsize_x, mapsize_y, curdepth + 1);
+    rectfill(background, 48, 468, 590, 479, BLIGHT_COLOR);
+    textout_ex(background, font, status, 48, 468, BLACK_COLOR, -1);
+    textout_ex(background, font, status, 50, 470, LIGHT_COLOR, -1);
+
+    blit(background, vscreen, 0, 0, 0, 0, 640, 480);
+    plat_show_mouse(true);
+}
+
+void frm1_close()
+{
+    if (background) {
+        destroy_bitmap(background);
+        background = nullptr;
+    }
+}
+
+void frm1_handle()
+{
+    plat_set_context("map screen");
+    grid = 1;
+    frm1_init();
+    clear_all_cells();
+    frm1_draw();
+    xchosen = ychosen = 0;
+    highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;
+
+    bool quit = false;
+    while (!quit) {
+        plat_poll();
+        plat_set_context("map screen");
+
+        // 1. The pointer and buttons, once for the whole pass.
+        // 2. The view cells. 3. The title bar. 4. The menu buttons.
+        // 5. The scroll buttons. 6. Control + Delete / Insert. 7. Insert.
+        // 8. The single-key commands, ending with Enter.
+
+        // The window's close button asks the quit question, as Esc does.
+        bool esc = keyhit(0, 0, 0, 0, KEY_ESC, "") != 0;
+        if (plat_take_close_request())
+            esc = true;
+        if (esc && msg_box("Are You Sure You Want To Quit?", "Yes", "No") == 1)
+            quit = true;
+    }
+    frm1_close();
+}

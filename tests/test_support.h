@@ -1,0 +1,13 @@
+// Helpers shared by the tests: a fresh editor state in a temporary directory.
+#pragma once
+
+#include <string>
+
+// Runs initialize() on the scripted platform with the process in a new empty
+// temporary directory (which becomes the start-up directory). Returns that path.
+std::string start_editor_in_temp_dir();
+// A new empty temporary directory.
+std::string make_temp_dir();
+// Write / read a whole file.
+void write_file(const std::string &path, const std::string &bytes);
+std::string read_file(const std::string &path);
