@@ -4,6 +4,7 @@
 // throws ScriptExhausted naming the screen in front and the step.
 #pragma once
 
+#include <allegro.h>
 #include <stdexcept>
 #include <string>
 

@@ -159,7 +159,7 @@ void frm1_redraw()
         draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], background);
     }
 
-    char status[80];
+    char status[160]; // the longest line the numbers can make fits
     std::snprintf(status, sizeof status,
                   "X: %d(%d)  Y: %d(%d)    X Size: %d  Y Size: %d    Plane #%d", xchosen + 1,
                   curmap_x, ychosen + 1, curmap_y, mapsize_x, mapsize_y, curdepth + 1);
