@@ -1,0 +1,89 @@
+// load_palette, prime_palette and save_palette (see palette.h). The byte layouts
+// live in formats/palette_file and formats/pcx; this module adds the DOS name
+// lookup, the choice of kind by size and the messages.
+#include "core/palette.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/func.h"
+#include "core/state.h"
+#include "formats/palette_file.h"
+#include "formats/pcx.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+
+namespace
+{
+
+// The failure paths where the palette is primed and shown before the message.
+int fail_shown(const char *message)
+{
+    prime_palette();
+    plat_set_pallete(global_pal);
+    msg_box(message, "Ok", "");
+    return -1;
+}
+
+} // namespace
+
+int load_palette(const char *name)
+{
+    // Attribute mask 0: ordinary files only, so a directory named like a palette
+    // matches nothing, as does a missing file (the start-up palette may be absent).
+    std::vector<DosEntry> found = dos_search(name, 0);
+    if (found.empty())
+        return 0;
+    long size = found.front().size;
+    std::string path = dos_resolve(name);
+
+    if (size == PAL_RAW_SIZE || size == PAL_FILE_SIZE) {
+        PALETTE pal;
+        std::memcpy(pal, global_pal, sizeof pal);
+        PaletteResult r = palette_read_file(path, static_cast<size_t>(size), pal);
+        if (r == PAL_CANNOT_OPEN)
+            return fail_shown("Unable To Load Palette File!");
+        if (r == PAL_INVALID) {
+            msg_box("Invalid Palette File!", "Ok", "");
+            return -1;
+        }
+        std::memcpy(global_pal, pal, sizeof pal);
+        return 0;
+    }
+    if (size > PAL_FILE_SIZE) {
+        PALETTE pal;
+        if (pcx_load_palette_checked(path, pal) != PCX_OK)
+            return fail_shown("Unable To Load Palette From File!");
+        // The picture's palette replaces red, green and blue; the filler stays.
+        for (int i = 0; i < 256; i++) {
+            global_pal[i].r = pal[i].r;
+            global_pal[i].g = pal[i].g;
+            global_pal[i].b = pal[i].b;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+void prime_palette()
+{
+    static const struct {
+        int index;
+        unsigned char r, g, b;
+    } colours[] = {
+        {0, 0, 0, 0}, {252, 0, 0, 52}, {253, 12, 12, 12}, {254, 32, 32, 32}, {255, 52, 52, 52},
+    };
+    for (const auto &c : colours) {
+        global_pal[c.index].r = c.r;
+        global_pal[c.index].g = c.g;
+        global_pal[c.index].b = c.b;
+    }
+}
+
+int save_palette(const RGB *pal, const char *name)
+{
+    std::string path = dos_resolve(name);
+    if (path.empty())
+        return -1;
+    return palette_write_file(path, pal);
+}

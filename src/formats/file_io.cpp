@@ -1,0 +1,152 @@
+// Whole-file reading and safe replacing of files, shared by the map, tile list,
+// palette and PCX code. See file_io.h.
+#include "formats/file_io.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+bool write_all(int fd, const uint8_t *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The file a save really replaces: a symbolic link's target, else the path.
+std::string replace_target(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char *real = realpath(path.c_str(), nullptr);
+        if (real) {
+            std::string r = real;
+            std::free(real);
+            return r;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes, bool strict_cap,
+                               std::vector<uint8_t> &out)
+{
+    out.clear();
+    if (native_path.empty())
+        return FILE_READ_CANNOT_OPEN;
+    // O_NONBLOCK: a FIFO or device must not make the open wait; it is refused below.
+    Fd f;
+    f.fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f.fd < 0)
+        return FILE_READ_CANNOT_OPEN;
+    struct stat st;
+    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return FILE_READ_CANNOT_OPEN;
+
+    // Read one byte more than kept, to tell a file at the cap from a longer one.
+    size_t want = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+    size_t hint = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    out.resize(hint < want ? hint + 1 : want);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() >= want)
+                break;
+            out.resize(out.size() * 2 < want ? out.size() * 2 + 1 : want);
+        }
+        ssize_t n = read(f.fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            out.clear();
+            return FILE_READ_CANNOT_OPEN;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    if (got > max_bytes) {
+        if (strict_cap) {
+            out.clear();
+            return FILE_READ_TOO_BIG;
+        }
+        out.resize(max_bytes);
+    }
+    return FILE_READ_OK;
+}
+
+int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
+{
+    if (native_path.empty())
+        return -1;
+    std::string target = replace_target(native_path);
+    struct stat old;
+    bool had_old = stat(target.c_str(), &old) == 0;
+    if (had_old && !S_ISREG(old.st_mode))
+        return -1; // a directory or device is never replaced
+    // A read-only file stays read-only, as it would if it were opened for writing
+    // (the owner write bit counts even for root, as the read-only attribute does).
+    if (had_old && (!(old.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0))
+        return -1;
+
+    size_t slash = target.rfind('/');
+    std::string dir =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string temp = dir + "/.gridloom-save-XXXXXX";
+    Fd f;
+    f.fd = mkstemp(&temp[0]);
+    if (f.fd < 0)
+        return -1;
+
+    // The new file gets the old one's permissions, or the usual ones for a new file.
+    mode_t mode;
+    if (had_old) {
+        mode = old.st_mode & 07777;
+        [[maybe_unused]] int r = fchown(f.fd, old.st_uid, old.st_gid); // only root can; fine if not
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(f.fd, mode) == 0 && write_all(f.fd, data, size) && fsync(f.fd) == 0;
+    int fd = f.fd;
+    f.fd = -1;
+    ok = (close(fd) == 0) && ok;
+    if (ok)
+        ok = rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return -1;
+    }
+    // Make the rename itself durable; a directory that cannot be synced is no failure.
+    Fd d;
+    d.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d.fd >= 0)
+        fsync(d.fd);
+    return 0;
+}

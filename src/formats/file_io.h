@@ -1,0 +1,32 @@
+// Whole-file reading and safe replacing for the format readers and writers.
+// Reading opens only regular files (never waits on a FIFO or device); writing
+// goes to a new file in the same directory, flushed, then renamed over the old.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum FileReadResult {
+    FILE_READ_OK = 0,
+    FILE_READ_CANNOT_OPEN, // missing, not a regular file, or a read error
+    FILE_READ_TOO_BIG,     // longer than the cap (only when the cap is strict)
+};
+
+// Reads the file at a native path into out. At most max_bytes are kept; with
+// strict_cap a longer file is refused (FILE_READ_TOO_BIG) instead of cut short.
+FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes, bool strict_cap,
+                               std::vector<uint8_t> &out);
+
+// Replaces (or creates) the file at a native path with the bytes: a new file in
+// the same directory, written, fsynced, closed and renamed over the old one.
+// A symbolic link is followed, so its target is the file replaced. A read-only
+// file (owner write bit clear) or a directory is never replaced. Returns 0, or
+// non-zero on any failure, in which case the old file is as it was and no new
+// file is left behind.
+int file_replace(const std::string &native_path, const uint8_t *data, size_t size);
+inline int file_replace(const std::string &native_path, const std::vector<uint8_t> &bytes)
+{
+    return file_replace(native_path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,45 @@
+// The tile list file on bytes: "V100TILELIST", count, width and height bytes,
+// then every tile's pixels column by column. The reader checks the whole file and
+// allocates the new tiles before it gives up the old set. Called by the tile set
+// browser's and the map screen's load and save commands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum {
+    TL_SIG_SIZE = 12,
+    TL_OFF_COUNT = 12,
+    TL_OFF_WIDTH = 13,
+    TL_OFF_HEIGHT = 14,
+    TL_HEADER_SIZE = 15,
+    TL_MAX_TILES = 255, // the count is one byte
+};
+extern const char TL_SIGNATURE[TL_SIG_SIZE + 1]; // "V100TILELIST"
+// The longest file that can matter: 255 tiles of 64 x 64. Later bytes are ignored.
+constexpr size_t TL_MAX_FILE = TL_HEADER_SIZE + size_t(TL_MAX_TILES) * 64 * 64;
+
+enum TileListResult {
+    TL_OK = 0,
+    TL_CANNOT_OPEN, // the file cannot be opened or read
+    TL_INVALID,     // wrong signature, count 0, a side outside 4..64, or too few pixel bytes
+    TL_NO_MEMORY,   // the new tiles could not be allocated (the old set is kept)
+    TL_TOO_MANY,    // writing: more tiles than a file can hold; nothing is written
+    TL_WRITE_FAILED,
+};
+
+// Checks the bytes, allocates the new tiles, then frees the old ones and sets
+// tile_array, numtiles, tilesize_x, tilesize_y and curtile = 1. Unless TL_OK,
+// nothing has changed.
+TileListResult tile_list_decode(const uint8_t *data, size_t size);
+// The file bytes for tiles 1..numtiles (callers check tile_list_too_many first).
+std::vector<uint8_t> tile_list_encode();
+
+// True when the set holds more tiles than a tile list file can.
+bool tile_list_too_many();
+
+TileListResult tile_list_read_file(const std::string &native_path);
+// TL_OK, TL_TOO_MANY (nothing written) or TL_WRITE_FAILED (the old file is as it was).
+TileListResult tile_list_write_file(const std::string &native_path);
