@@ -1,0 +1,120 @@
+// The map screen's file routines as a user meets them: the reader's messages,
+// the map and tile set left usable after a bad file, names through the drives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/func.h"
+#include "core/state.h"
+#include "formats/map_file.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "scripted_platform.h"
+#include "screens/frm1_file.h"
+#include "screens/frm5.h"
+#include "test_support.h"
+
+namespace {
+
+// Runs the action until it waits in a message box, then checks that the box
+// shows exactly this message (pixels of the text row against the font's).
+bool shows_message(const std::function<void()> &action, const char *msg)
+{
+    script::reset();
+    clear_to_color(vscreen, 7);
+    try {
+        action();
+        return false; // no box waited
+    } catch (const ScriptExhausted &) {
+    }
+    int m = static_cast<int>(std::strlen(msg));
+    BITMAP *want = create_bitmap_ex(8, 640, 480);
+    clear_to_color(want, MEDIUM_COLOR);
+    textout_ex(want, font, msg, 320 - 4 * m, 250, BLACK_COLOR, -1);
+    bool same = getpixel(vscreen, 320 - 4 * (m + 4), 240) == BLACK_COLOR;
+    for (int y = 248; y < 260 && same; y++)
+        for (int x = 320 - 4 * m - 2; x < 320 + 4 * m + 2 && same; x++)
+            same = getpixel(vscreen, x, y) == getpixel(want, x, y);
+    destroy_bitmap(want);
+    return same;
+}
+
+class FileRoutines : public ::testing::Test {
+  protected:
+    std::string dir;
+    void SetUp() override { dir = start_editor_in_temp_dir(); }
+};
+
+} // namespace
+
+TEST_F(FileRoutines, LoadMapMessages)
+{
+    mapinfo[1][1].plane[0] = 9;
+    write_file(dir + "/bad.mp", "V100MAPDATA");
+    write_file(dir + "/case.mp", std::string("v100mapdata") + std::string(2 + 74 * 16, '\0'));
+    struct {
+        const char *name, *msg;
+    } cases[] = {{"missing.mp", "Unable To Load Map Data File!"},
+                 {"bad.mp", "Invalid Map Data File!"},
+                 {"case.mp", "Invalid Map Data File!"}};
+    for (auto &c : cases) {
+        EXPECT_TRUE(shows_message([&] { frm1_loadmap(c.name); }, c.msg)) << c.name;
+        script::reset();
+        script::tap(KEY_ENTER);
+        EXPECT_EQ(frm1_loadmap(c.name), -1);
+        EXPECT_EQ(mapinfo[1][1].plane[0], 9) << c.name; // the map as it was
+        EXPECT_EQ(mapsize_x, 64);
+    }
+}
+
+TEST_F(FileRoutines, SaveAndLoadThroughADriveName)
+{
+    std::string d = make_temp_dir();
+    dos_init_roots("", "/", d, dir, dir);
+    mapsize_x = 10;
+    mapsize_y = 12;
+    mapinfo[3][4].plane[2] = 7;
+    ASSERT_EQ(frm1_savemap("D:NOTES.MP"), 0);
+    EXPECT_EQ(read_file(d + "/NOTES.MP").size(), 13u + 74u * 10 * 12);
+    frm1_newmap();
+    mapsize_x = mapsize_y = 64;
+    EXPECT_EQ(mapinfo[3][4].plane[2], 0);
+    ASSERT_EQ(frm1_loadmap("d:\\notes.mp"), 0);
+    EXPECT_EQ(mapsize_x, 10);
+    EXPECT_EQ(mapsize_y, 12);
+    EXPECT_EQ(mapinfo[3][4].plane[2], 7);
+    EXPECT_NE(frm1_savemap("D:NOSUCHDIR\\X.MP"), 0);
+}
+
+TEST_F(FileRoutines, TileListMessagesAndTheTooManyRefusal)
+{
+    tile_array[1][0] = 42;
+    write_file(dir + "/bad.tl", "V100TILELISX");
+    write_file(dir + "/zero.tl", std::string("V100TILELIST") + '\0' + '\4' + '\4');
+    struct {
+        const char *name, *msg;
+    } cases[] = {{"missing.tl", "Unable To Load Tile List File!"},
+                 {"bad.tl", "Invalid Tile List File!"},
+                 {"zero.tl", "Invalid Tile List File!"}};
+    for (auto &c : cases) {
+        EXPECT_TRUE(shows_message([&] { frm5_loadtile(c.name); }, c.msg)) << c.name;
+        script::reset();
+        script::tap(KEY_ENTER);
+        EXPECT_EQ(frm5_loadtile(c.name), -1);
+        EXPECT_EQ(numtiles, 1);
+        EXPECT_EQ(tile_array[1][0], 42); // still usable
+    }
+
+    for (int i = 2; i <= 256; i++)
+        tile_array[i] = new_tile();
+    numtiles = 256;
+    EXPECT_NE(frm5_savetile("many.tl"), 0);
+    EXPECT_EQ(read_file(dir + "/many.tl"), "");
+    EXPECT_TRUE(shows_message([] { frm5_refuse_too_many(); },
+                              "A Tile List File Holds At Most 255 Tiles!"));
+    numtiles = 255;
+    EXPECT_FALSE(frm5_refuse_too_many());
+    EXPECT_EQ(frm5_savetile("many.tl"), 0);
+    EXPECT_EQ(read_file(dir + "/many.tl").size(), 15u + 255u * 32 * 32);
+}
