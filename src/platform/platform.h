@@ -42,6 +42,10 @@ void plat_clear_keybuf();
 void plat_poll();
 void plat_vsync();
 
+// Present the virtual screen now, changed or not (the live window only; for the
+// present benchmark). The scripted platform need not have it.
+void plat_present_now();
+
 // Show a palette (6-bit components; values above 63 are masked when shown).
 void plat_set_pallete(const RGB *pal);
 
