@@ -1,0 +1,21 @@
+// Fuzz target: the tile list file reader on any bytes.
+#include "core/func.h"
+#include "core/state.h"
+#include "formats/tile_list.h"
+#include "fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (numtiles < 1 || !tile_array[1]) {
+        numtiles = 1;
+        tilesize_x = tilesize_y = 32;
+        tile_array[1] = new_tile();
+    }
+    if (tile_list_read_file(fuzz_write_input(data, size)) == TL_OK) {
+        if (numtiles < 1 || numtiles > TL_MAX_TILES || tilesize_x < TILE_MIN ||
+            tilesize_x > TILE_MAX || tilesize_y < TILE_MIN || tilesize_y > TILE_MAX)
+            abort();
+        tile_list_encode();
+    }
+    return 0;
+}
