@@ -1,0 +1,138 @@
+# Shared steps of the window tests (sourced by tests/window/*_test.sh): a private
+# Xvfb, the program in a scratch directory, screenshots, pixel reads and key
+# presses held as a person would. Everything started here is stopped on exit.
+
+set -euo pipefail
+
+BIN=$(realpath "$1")
+SRC=$(realpath "$2")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window.XXXXXX")
+XVFB_PID=
+PROG_PID=
+
+cleanup() {
+    if [ -n "$PROG_PID" ]; then kill "$PROG_PID" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -f "$WORK/shot.png" ]; then
+        cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-window-failed.png"
+        echo "last screenshot kept as ${TMPDIR:-/tmp}/gridloom-window-failed.png" >&2
+    fi
+    exit 1
+}
+
+# Starts Xvfb on a display number it picks itself (-displayfd: no races between
+# tests running side by side) and waits until it answers.
+start_xvfb() {
+    local fdfile="$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        if [ -s "$fdfile" ]; then
+            export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+            if xdpyinfo >/dev/null 2>&1; then return 0; fi
+        fi
+        sleep 0.05
+    done
+    fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+}
+
+# Runs the program in the scratch directory with the default palette beside it.
+# Output goes to $WORK/stdout and $WORK/stderr.
+start_program() {
+    cp "$SRC/data/default.pl" "$WORK/"
+    (cd "$WORK" && exec "$BIN" >"$WORK/stdout" 2>"$WORK/stderr") &
+    PROG_PID=$!
+}
+
+# Waits for the window named Gridloom, then moves the pointer into it once: with
+# no window manager, keys reach a window only while the pointer is over it.
+wait_for_window() {
+    for _ in $(seq 100); do
+        if xdotool search --name Gridloom >/dev/null 2>&1; then
+            xdotool mousemove "${1:-320}" "${2:-240}"
+            return 0
+        fi
+        running || fail "the program ended before its window appeared: $(cat "$WORK/stdout")"
+        sleep 0.05
+    done
+    fail "no window named Gridloom"
+}
+
+# True while the program runs (an ended child stays a zombie until waited for).
+running() {
+    local state
+    state=$(awk '{ print $3 }' "/proc/$PROG_PID/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+shot() {
+    xwd -root -silent | convert xwd:- "$WORK/shot.png"
+}
+
+# Prints "r,g,b" of the pixel at x, y of the last screenshot.
+pixel() {
+    convert "$WORK/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+        sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# Takes screenshots until the pixel at x, y is r,g,b (the picture is presented
+# some frames after the window appears); fails after ~5 s.
+wait_for_pixel() {
+    for _ in $(seq 50); do
+        shot
+        if [ "$(pixel "$1" "$2")" = "$3" ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "pixel $1,$2 is $(pixel "$1" "$2"), expected $3"
+}
+
+expect_pixel() {
+    local got
+    got=$(pixel "$1" "$2")
+    [ "$got" = "$3" ] || fail "${4:-pixel} at $1,$2 is $got, expected $3"
+}
+
+# Number of pixels of colour r,g,b in the w x h area at x, y.
+count_colour() {
+    convert "$WORK/shot.png" -crop "$3x$4+$1+$2" -fill black +opaque "rgb($5)" \
+        -fill white -opaque "rgb($5)" -format "%[fx:round(mean*w*h)]" info:
+}
+
+# A key pressed and held for 50 ms (X input reaches the program every ~10 ms).
+press_key() {
+    xdotool keydown "$1"
+    sleep 0.05
+    xdotool keyup "$1"
+    sleep 0.1
+}
+
+click_at() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    xdotool mousedown "${3:-1}"
+    sleep 0.05
+    xdotool mouseup "${3:-1}"
+    sleep 0.1
+}
+
+# Waits up to ~5 s for the program to end and sets EXIT_STATUS.
+EXIT_STATUS=
+wait_for_exit() {
+    for _ in $(seq 100); do
+        if ! running; then
+            EXIT_STATUS=0
+            wait "$PROG_PID" || EXIT_STATUS=$?
+            PROG_PID=
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the program did not end"
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The program starts on a display: the map screen is laid out and coloured as it
+# should be, and Esc then Enter (the quit question, Yes) ends it with status 0.
+source "$(dirname "$0")/lib.sh"
+
+BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 BLACK=0,0,0
+
+start_xvfb
+GRIDLOOM_SCALE=1 start_program
+wait_for_window 320 240
+wait_for_pixel 200 30 "$BLIGHT"
+
+expect_pixel 1 1 "$BLIGHT" "background"
+expect_pixel 30 12 "$MEDIUM" "title bar face"
+expect_pixel 2 2 "$BLACK" "title bar frame"
+expect_pixel 20 40 "$BLACK" "map panel frame"
+expect_pixel 40 60 "$DARK" "first empty cell"
+expect_pixel 29 51 "$LIGHT" "cursor frame around the first cell"
+expect_pixel 95 100 "$MEDIUM" "gap between cells"
+expect_pixel 300 465 "$BLIGHT" "status line background"
+light=$(count_colour 48 468 543 12 "$LIGHT")
+[ "$light" -gt 200 ] || fail "status text: $light light pixels"
+[ "$(count_colour 0 0 640 480 "$LIGHT")" -gt 0 ] || fail "no light pixels at all"
+expect_pixel 700 300 "$BLACK" "outside the 640 x 480 window"
+
+press_key Escape
+sleep 0.3
+press_key Return
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+echo "ok"
