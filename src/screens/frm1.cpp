@@ -1,6 +1,8 @@
 // frm1: the map screen. Owns its layout and widgets, composes the picture in
 // `background` and runs the main loop that every other screen is opened from.
 // Called by main (frm1_handle); the other screens call frm1_init/frm1_redraw.
+//
+// Sections: layout (frm1_init) | drawing (frm1_draw, frm1_redraw) | main loop
 #include "screens/frm1.h"
 
 #include <cstdio>
@@ -21,7 +23,8 @@ Widget frm1_obj1, frm1_obj2, frm1_obj3, frm1_obj4, frm1_obj5, frm1_obj6, frm1_ob
     frm1_obj9;
 const char *frm1_mnu2[4], *frm1_mnu3[5], *frm1_mnu4[3], *frm1_mnu5[2], *frm1_mnu6[2];
 
-namespace {
+namespace
+{
 
 const char TITLE[] = "Gridloom - Tile Map Editor";
 
@@ -90,16 +93,21 @@ void frm1_geometry()
     yvalue = (VIEW_H - totalcount_y * py) / 2 + VIEW_Y;
 }
 
-namespace {
+namespace
+{
 
 // Fill a rectangle of an 8-bit memory bitmap, clipped; rectfill's per-call cost
 // adds up over the 15,402 cells of a 4 x 4 view.
 void fill_cell(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour)
 {
-    if (x1 < bmp->cl) x1 = bmp->cl;
-    if (y1 < bmp->ct) y1 = bmp->ct;
-    if (x2 >= bmp->cr) x2 = bmp->cr - 1;
-    if (y2 >= bmp->cb) y2 = bmp->cb - 1;
+    if (x1 < bmp->cl)
+        x1 = bmp->cl;
+    if (y1 < bmp->ct)
+        y1 = bmp->ct;
+    if (x2 >= bmp->cr)
+        x2 = bmp->cr - 1;
+    if (y2 >= bmp->cb)
+        y2 = bmp->cb - 1;
     if (x2 < x1 || y2 < y1)
         return;
     for (int y = y1; y <= y2; y++)
@@ -179,6 +187,88 @@ void frm1_close()
     }
 }
 
+namespace
+{
+
+bool control_down()
+{
+    return plat_key(KEY_LCONTROL) || plat_key(KEY_RCONTROL);
+}
+
+// The single-key commands, in the order a pass tests them. Esc is not here:
+// it shares its place in the order with the window's close button.
+struct KeyCommand {
+    int keycode;
+    void (*run)();
+};
+
+const KeyCommand KEYS_BEFORE_ESC[] = {
+    {KEY_MINUS_PAD, frm1_prevtile},
+    {KEY_PLUS_PAD, frm1_nexttile},
+    {KEY_OPENBRACE, frm1_prevplane},
+    {KEY_CLOSEBRACE, frm1_nextplane},
+    {KEY_DOWN, [] { frm1_cursor(KEY_DOWN); }},
+    {KEY_UP, [] { frm1_cursor(KEY_UP); }},
+    {KEY_RIGHT, [] { frm1_cursor(KEY_RIGHT); }},
+    {KEY_LEFT, [] { frm1_cursor(KEY_LEFT); }},
+    {KEY_PGUP, [] { frm1_cursor(KEY_PGUP); }},
+    {KEY_PGDN, [] { frm1_cursor(KEY_PGDN); }},
+    {KEY_HOME, [] { frm1_cursor(KEY_HOME); }},
+    {KEY_END, [] { frm1_cursor(KEY_END); }},
+    {KEY_SPACE, frm1_paint},
+};
+
+const KeyCommand KEYS_AFTER_ESC[] = {
+    {KEY_E, frm1_cmd_editimage},  {KEY_I, frm1_cmd_browser},    {KEY_G, frm1_togglegrid},
+    {KEY_C, frm1_togglecurrent},  {KEY_V, frm1_cmd_sizes},      {KEY_A, frm1_cmd_attributes},
+    {KEY_Z, frm1_zero},           {KEY_N, frm1_cmd_newmap},     {KEY_P, frm1_cmd_palette},
+    {KEY_F1, frm1_cmd_help},      {KEY_F2, frm1_cmd_savemap},   {KEY_F3, frm1_cmd_loadmap},
+    {KEY_F4, frm1_cmd_savetiles}, {KEY_F5, frm1_cmd_loadtiles}, {KEY_ENTER, frm1_pickup},
+};
+
+} // namespace
+
+void frm1_pass()
+{
+    // The pointer and buttons, once: the cells and the held scroll buttons use them.
+    int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
+    frm1_cells(mx, my, mb);
+
+    if (clicked(frm1_obj1) || keyhit(frm1_obj1, KEY_SLASH))
+        frm1_cmd_about();
+    if (clicked(frm1_obj2) || keyhit(frm1_obj2, KEY_F))
+        frm1_filemenu();
+    if (clicked(frm1_obj3) || keyhit(frm1_obj3, KEY_T))
+        frm1_tilesmenu();
+    if (clicked(frm1_obj4) || keyhit(frm1_obj4, KEY_M))
+        frm1_miscmenu();
+    if (clicked(frm1_obj5) || keyhit(frm1_obj5, KEY_H))
+        frm1_helpmenu();
+
+    frm1_scrollbuttons(mx, my, mb);
+
+    // Held keys: these act again on every pass while down.
+    if (control_down() && plat_key(KEY_DEL) && highlight == -1)
+        frm1_resetblock();
+    if (control_down() && plat_key(KEY_INSERT) && highlight == -1)
+        frm1_copy();
+    if (plat_key(KEY_INSERT))
+        frm1_paste();
+
+    for (const KeyCommand &k : KEYS_BEFORE_ESC)
+        if (keyhit(0, 0, 0, 0, k.keycode, ""))
+            k.run();
+    // The window's close button asks the quit question, as Esc does.
+    bool esc = keyhit(0, 0, 0, 0, KEY_ESC, "") != 0;
+    if (plat_take_close_request())
+        esc = true;
+    if (esc)
+        frm1_quit();
+    for (const KeyCommand &k : KEYS_AFTER_ESC)
+        if (keyhit(0, 0, 0, 0, k.keycode, ""))
+            k.run();
+}
+
 void frm1_handle()
 {
     plat_set_context("map screen");
@@ -188,23 +278,12 @@ void frm1_handle()
     frm1_draw();
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;
+    frm1_edit_reset();
 
-    bool quit = false;
-    while (!quit) {
+    while (!frm1_quitflag) {
         plat_poll();
         plat_set_context("map screen");
-
-        // 1. The pointer and buttons, once for the whole pass.
-        // 2. The view cells. 3. The title bar. 4. The menu buttons.
-        // 5. The scroll buttons. 6. Control + Delete / Insert. 7. Insert.
-        // 8. The single-key commands, ending with Enter.
-
-        // The window's close button asks the quit question, as Esc does.
-        bool esc = keyhit(0, 0, 0, 0, KEY_ESC, "") != 0;
-        if (plat_take_close_request())
-            esc = true;
-        if (esc && msg_box("Are You Sure You Want To Quit?", "Yes", "No") == 1)
-            quit = true;
+        frm1_pass();
     }
     frm1_close();
 }

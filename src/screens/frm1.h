@@ -1,4 +1,7 @@
 // frm1: the map screen, the program's main screen and main loop.
+// frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
+// the map and the view; frm1_menu.cpp: the menu routine and the five lists'
+// commands; frm1_later.cpp: the commands that open other screens and files.
 #pragma once
 
 #include <allegro.h>
@@ -23,6 +26,87 @@ void frm1_draw();
 void frm1_redraw();
 void frm1_close();
 void frm1_handle();
+// One pass of the main loop: every input present runs its command, in the
+// fixed order. frm1_handle calls it after each plat_poll (and so do the tests).
+void frm1_pass();
 
 // The view geometry for the current tile size and gap (also done by every redraw).
 void frm1_geometry();
+
+// --- editing (frm1_edit.cpp) ---------------------------------------------
+
+// Set by frm1_quit when the user has confirmed; the loop ends after the pass.
+extern bool frm1_quitflag;
+// The clipboard's state for as long as the map screen runs: filled once
+// anything was copied, and the copied block's width - 1 and height - 1.
+extern bool frm1_clipfilled;
+extern int frm1_clipw, frm1_cliph;
+
+// Called when the map screen starts: empty clipboard, no block, no drag.
+void frm1_edit_reset();
+
+// The view cells for one pass, with the pointer and buttons read at its start:
+// select, paint, Shift-highlight (left button), cell menu (right button).
+void frm1_cells(int mx, int my, int mb);
+// The four scroll buttons: a left click steps once; the right button held over
+// one (mb read at the start of the pass) steps once per frame until released.
+void frm1_scrollbuttons(int mx, int my, int mb);
+
+void frm1_select(int c, int r);
+void frm1_paint();      // Space: the block, or the selected cell
+void frm1_zero();       // Z: the block, or the selected cell, in the current plane
+void frm1_resetblock(); // Control + Delete
+void frm1_copy();       // Control + Insert
+void frm1_paste();      // Insert
+void frm1_prevtile();
+void frm1_nexttile();
+void frm1_prevplane();
+void frm1_nextplane();
+// Cursor keys, bounded by the visible range; each drops the block.
+void frm1_cursor(int keycode);
+void frm1_togglegrid();
+void frm1_togglecurrent();
+void frm1_pickup(); // Enter
+void frm1_quit();   // Esc: the quit question
+
+// The first / last map column and row the view shows (0-based).
+int frm1_firstcol();
+int frm1_lastcol();
+int frm1_firstrow();
+int frm1_lastrow();
+
+// --- menus (frm1_menu.cpp) -----------------------------------------------
+
+// Shows the first count captions of list in a panel at (x, y); returns the
+// 1-based number of the chosen item, or 0 when cancelled. Puts back what it
+// covered and leaves the pointer confined to the whole screen.
+int frm1_menu(const char **list, int x, int y, int count);
+
+// Open one menu and run the chosen item's command.
+void frm1_filemenu();
+void frm1_tilesmenu();
+void frm1_miscmenu();
+void frm1_helpmenu();
+// The cell pop-up at pointer position (px, py); (mx, my) is where the pointer
+// was when the pass began, where it goes back to after the attribute editor.
+void frm1_cellmenu(int px, int py, int mx, int my);
+
+// --- other screens and files (frm1_later.cpp) -----------------------------
+
+// One function per command, called by its key and by its menu item alike. Each
+// does its own return handling once it opens its screen: frm1_init and
+// frm1_redraw afterwards; the palette editor frm1_init only; the browser
+// redraws once with the current-tile panel hidden before it opens; the cell
+// attribute editor puts the pointer back where it found it.
+void frm1_cmd_newmap();     // N, File 1
+void frm1_cmd_savemap();    // F2, File 2
+void frm1_cmd_loadmap();    // F3, File 3
+void frm1_cmd_savetiles();  // F4, Tiles 2
+void frm1_cmd_loadtiles();  // F5, Tiles 3
+void frm1_cmd_editimage();  // E, Tiles 1
+void frm1_cmd_browser();    // I, Tiles 4
+void frm1_cmd_palette();    // P, Tiles 5
+void frm1_cmd_sizes();      // V, Misc 3
+void frm1_cmd_attributes(); // A, cell pop-up 2
+void frm1_cmd_help();       // F1, Help 1
+void frm1_cmd_about();      // / and the title bar, Help 2
