@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Copy and paste with real input: paint two cells of a 2 x 2 block, Shift-click
+# the block, copy it (Ctrl+Insert), select another cell, paste (Insert): the
+# screenshot shows the block's pattern at the new place.
+source "$(dirname "$0")/lib.sh"
+
+BLIGHT=0,0,211 DARK=48,48,48 BLACK=0,0,0
+
+# The middle of view cell (c, r) with 32 x 32 tiles and the gap: pitch 33 from (30, 52).
+cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
+# A point inside cell (c, r) clear of any frame.
+inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }
+
+start_xvfb
+GRIDLOOM_SCALE=1 start_program
+wait_for_window 320 240
+wait_for_pixel 200 30 "$BLIGHT"
+
+# Tile 1 is all index 0 (black) at start-up; empty cells are dark.
+# Paint cells (1, 1) and (2, 2): a click selects, a second click paints.
+for c in "1 1" "2 2"; do
+    click_at $(cell $c)
+    click_at $(cell $c)
+done
+wait_for_pixel $(inside 2 2) "$BLACK"
+expect_pixel $(inside 1 1) "$BLACK" "painted cell (1, 1)"
+expect_pixel $(inside 2 1) "$DARK" "empty cell (2, 1)"
+
+# Select (1, 1) again, then Shift-click (2, 2): the block (1, 1)-(2, 2).
+click_at $(cell 1 1)
+xdotool keydown Shift_L
+sleep 0.05
+click_at $(cell 2 2)
+xdotool keyup Shift_L
+sleep 0.1
+
+# Copy: Insert with Control held.
+xdotool keydown Control_L
+sleep 0.05
+press_key Insert
+xdotool keyup Control_L
+sleep 0.1
+
+# Select (6, 4) and paste there.
+click_at $(cell 6 4)
+press_key Insert
+
+wait_for_pixel $(inside 6 4) "$BLACK"
+expect_pixel $(inside 7 5) "$BLACK" "pasted (7, 5)"
+expect_pixel $(inside 7 4) "$DARK" "pasted (7, 4)"
+expect_pixel $(inside 6 5) "$DARK" "pasted (6, 5)"
+expect_pixel $(inside 8 6) "$DARK" "beyond the block"
+expect_pixel $(inside 1 1) "$BLACK" "the copied block stays"
+expect_pixel $(inside 2 2) "$BLACK" "the copied block stays"
+
+press_key Escape
+sleep 0.3
+press_key Return
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+echo "ok"
