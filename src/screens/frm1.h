@@ -1,7 +1,8 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
 // the map and the view; frm1_menu.cpp: the menu routine and the five lists'
-// commands; frm1_later.cpp: the commands that open other screens and files.
+// commands; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
+// that open other screens.
 #pragma once
 
 #include <allegro.h>
@@ -91,7 +92,7 @@ void frm1_helpmenu();
 // was when the pass began, where it goes back to after the attribute editor.
 void frm1_cellmenu(int px, int py, int mx, int my);
 
-// --- other screens and files (frm1_later.cpp) -----------------------------
+// --- other screens and files (frm1_file.cpp, frm1_later.cpp) -------------
 
 // One function per command, called by its key and by its menu item alike. Each
 // does its own return handling once it opens its screen: frm1_init and

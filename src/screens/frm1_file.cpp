@@ -1,12 +1,17 @@
-// frm1's map data file routines: names go through the drive resolver, the bytes
+// frm1's file commands (New Map, Save Map, Load Map, Save Tiles, Load Tiles) and
+// its map data file routines: names go through the drive resolver, the bytes
 // through the map file reader and writer, failures into the reader's messages.
-// Called by the map screen's New Map, Save Map and Load Map commands.
+// The commands are called by the map screen's keys and its File and Tiles menus.
 #include "screens/frm1_file.h"
 
 #include "core/func.h"
 #include "core/state.h"
 #include "formats/map_file.h"
 #include "platform/dos.h"
+#include "platform/platform.h"
+#include "screens/frm1.h"
+#include "screens/frm4.h"
+#include "screens/frm5.h"
 
 int frm1_loadmap(const char *name)
 {
@@ -32,3 +37,74 @@ int frm1_savemap(const char *name)
 }
 
 void frm1_newmap() { clear_all_cells(); }
+
+// --- the map screen's file commands ----------------------------------------
+// Each ends with frm1_init and frm1_redraw, whatever its outcome.
+
+namespace {
+
+void frm1_return()
+{
+    frm1_init();
+    frm1_redraw();
+}
+
+// The file selector with a pattern and a title; the chosen name, or "".
+std::string frm1_choose(const char *pattern, const char *mode)
+{
+    wildcard = pattern;
+    modeflag = mode;
+    std::string name = frm4_handle();
+    plat_set_context("map screen");
+    return name;
+}
+
+} // namespace
+
+void frm1_cmd_newmap()
+{
+    if (msg_box("All Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        frm1_newmap();
+    frm1_return();
+}
+
+void frm1_cmd_savemap()
+{
+    wfile = frm1_choose("*.mp", "Save");
+    if (!wfile.empty()) {
+        bool go = !map_has_numbers_above_255() ||
+                  msg_box("Numbers Above 255 Will Be Saved As 255!  Save Anyway?", "Yes", "No") == 1;
+        if (go && frm1_savemap(wfile.c_str()) != 0)
+            msg_box("Unable To Save!", "Ok", "");
+    }
+    frm1_return();
+}
+
+void frm1_cmd_loadmap()
+{
+    wfile = frm1_choose("*.mp", "Load");
+    if (!wfile.empty() &&
+        msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        frm1_loadmap(wfile.c_str());
+    frm1_return();
+}
+
+void frm1_cmd_savetiles()
+{
+    // Refused before the selector: no name the user picks could hold the set.
+    if (!frm5_refuse_too_many()) {
+        wfile = frm1_choose("*.tl", "Save");
+        if (!wfile.empty() && frm5_savetile(wfile.c_str()) != 0)
+            msg_box("Unable To Save!", "Ok", "");
+    }
+    frm1_return();
+}
+
+void frm1_cmd_loadtiles()
+{
+    wfile = frm1_choose("*.tl", "Load");
+    if (!wfile.empty() &&
+        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        frm5_loadtile(wfile.c_str());
+    frm1_return();
+}

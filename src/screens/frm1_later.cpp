@@ -1,17 +1,7 @@
-// frm1: the map screen's commands that open other screens and files. Called by
+// frm1: the map screen's commands that open other screens. Called by
 // the key table (frm1.cpp) and the menus (frm1_menu.cpp). Each does nothing yet;
 // each gets its screen or file command, with its return handling, when built.
 #include "screens/frm1.h"
-
-void frm1_cmd_newmap() {}
-
-void frm1_cmd_savemap() {}
-
-void frm1_cmd_loadmap() {}
-
-void frm1_cmd_savetiles() {}
-
-void frm1_cmd_loadtiles() {}
 
 void frm1_cmd_editimage() {}
 
