@@ -18,7 +18,7 @@ enum {
 // Start the library, the picture, the timer, the mouse and the keyboard.
 // Returns PLAT_OK or the failure; on failure the library is shut down again.
 int plat_open();
-// Leave graphics mode; the library's exit handling does the rest.
+// Leave graphics mode and shut the library down (a later plat_open starts afresh).
 void plat_close();
 
 // Pointer. Buttons: bit 0 left, bit 1 right.

@@ -25,8 +25,12 @@ constexpr int VW = 640, VH = 480;
 constexpr long long NS_PER_FRAME = 1000000000LL / 60;
 // Room left on the desktop for window borders, title bar and panels.
 constexpr int DESKTOP_MARGIN_W = 8, DESKTOP_MARGIN_H = 80;
-// Longest sleep of an idle poll: X input reaches Allegro every ~10 ms anyway.
-constexpr long IDLE_SLEEP_NS = 4000000L;
+// Longest sleep of a poll that saw no input, for half a second after the last
+// input (X input reaches Allegro every ~10 ms anyway); after that a poll sleeps
+// to the next frame, so a long idle wakes 60 times a second and input is still
+// seen within a frame.
+constexpr long long IDLE_SLEEP_NS = 4000000LL;
+constexpr long long DEEP_IDLE_AFTER_NS = 500000000LL;
 
 int scale = 1;
 BITMAP *frame = nullptr;  // 640 x 480 at the screen's depth: picture + pointer
@@ -47,6 +51,7 @@ volatile unsigned key_events = 0; // every press and release, from Allegro's thr
 // What plat_poll saw last time, to tell whether any input changed.
 int seen_x = -1, seen_y = -1, seen_b = -1;
 unsigned seen_keys = 0;
+long long last_input_ns = 0;
 
 long long now_ns()
 {
@@ -320,6 +325,9 @@ void plat_close()
     destroy_bitmap(shadow);
     destroy_bitmap(vscreen);
     frame = shadow = vscreen = nullptr;
+    // Ends the library's threads and X connection now rather than at exit, so
+    // that a later plat_open starts afresh (Allegro refuses a second init).
+    allegro_exit();
 }
 
 // ---- pointer ----------------------------------------------------------------
@@ -390,14 +398,15 @@ void plat_poll()
     seen_y = y;
     seen_b = b;
     seen_keys = k;
-    if (changed)
-        return;
-    // Nothing happened: sleep a little, but wake for the next frame's present.
     long long now = now_ns();
-    long long next_frame = clock_start + (frame_number() + 1) * NS_PER_FRAME;
-    long long until = now + IDLE_SLEEP_NS;
-    if (next_frame < until)
-        until = next_frame;
+    if (changed) {
+        last_input_ns = now;
+        return;
+    }
+    // Nothing happened: sleep, but wake for the next frame's present.
+    long long until = clock_start + ((now - clock_start) / NS_PER_FRAME + 1) * NS_PER_FRAME;
+    if (now - last_input_ns < DEEP_IDLE_AFTER_NS && now + IDLE_SLEEP_NS < until)
+        until = now + IDLE_SLEEP_NS;
     sleep_until(until);
 }
 

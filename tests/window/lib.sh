@@ -10,10 +10,23 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window.XXXXXX")
 XVFB_PID=
 PROG_PID=
 
+# Ends a process of ours: SIGTERM, and SIGKILL if it is still there after 2 s
+# (Allegro's own SIGTERM handler can hang while its threads shut down).
+stop_process() {
+    kill "$1" 2>/dev/null || return 0
+    local state
+    for _ in $(seq 40); do
+        state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || break
+        [ "$state" = Z ] && break
+        sleep 0.05
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
 cleanup() {
-    if [ -n "$PROG_PID" ]; then kill "$PROG_PID" 2>/dev/null || true; fi
-    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
+    if [ -n "$PROG_PID" ]; then stop_process "$PROG_PID"; fi
+    if [ -n "$XVFB_PID" ]; then stop_process "$XVFB_PID"; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
