@@ -41,6 +41,7 @@ PALETTE shown;            // masked to 0..63
 bool started = false;
 bool pointer_visible = true;
 bool palette_changed = true;
+int range_x1 = 0, range_y1 = 0, range_x2 = VW - 1, range_y2 = VH - 1; // pointer range
 int presented_x = -1, presented_y = -1; // pointer as last presented, -1 hidden
 long long last_frame_checked = -1;      // frame number of the last present check
 long long clock_start = 0;              // ns on CLOCK_MONOTONIC at plat_open
@@ -299,7 +300,7 @@ int plat_open()
     clear_to_color(vscreen, 0);
     clear_to_color(shadow, 0);
     set_mouse_sprite(nullptr);
-    set_mouse_range(0, 0, VW * scale - 1, VH * scale - 1);
+    plat_set_mouse_range(0, 0, VW - 1, VH - 1);
 
     std::memcpy(shown, default_palette, sizeof shown);
     set_palette_range(shown, 0, PAL_SIZE - 1, FALSE);
@@ -347,11 +348,19 @@ int plat_mouse_b()
 
 void plat_set_mouse_range(int x1, int y1, int x2, int y2)
 {
+    range_x1 = x1;
+    range_y1 = y1;
+    range_x2 = x2;
+    range_y2 = y2;
     set_mouse_range(x1 * scale, y1 * scale, x2 * scale + scale - 1, y2 * scale + scale - 1);
 }
 
+// Allegro's position_mouse does not clamp to the range; the pointer is put in the
+// middle of the window pixels that show picture pixel (x, y).
 void plat_position_mouse(int x, int y)
 {
+    x = x < range_x1 ? range_x1 : x > range_x2 ? range_x2 : x;
+    y = y < range_y1 ? range_y1 : y > range_y2 ? range_y2 : y;
     position_mouse(x * scale + scale / 2, y * scale + scale / 2);
 }
 
