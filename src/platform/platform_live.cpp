@@ -52,6 +52,7 @@ volatile unsigned key_events = 0; // every press and release, from Allegro's thr
 // What plat_poll saw last time, to tell whether any input changed.
 int seen_x = -1, seen_y = -1, seen_b = -1;
 unsigned seen_keys = 0;
+int seen_close = 0;
 long long last_input_ns = 0;
 
 long long now_ns()
@@ -402,11 +403,15 @@ void plat_poll()
     present_if_due();
     int x = mouse_x, y = mouse_y, b = mouse_b;
     unsigned k = key_events;
-    bool changed = x != seen_x || y != seen_y || b != seen_b || k != seen_keys || close_requested;
+    // The close request counts when it comes, not while it waits to be taken (it
+    // waits for the map screen; a dialog in front must still sleep when idle).
+    int c = close_requested;
+    bool changed = x != seen_x || y != seen_y || b != seen_b || k != seen_keys || c != seen_close;
     seen_x = x;
     seen_y = y;
     seen_b = b;
     seen_keys = k;
+    seen_close = c;
     long long now = now_ns();
     if (changed) {
         last_input_ns = now;
