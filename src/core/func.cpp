@@ -119,6 +119,15 @@ int skeyhit(int x1, int y1, int x2, int y2, int keycode, const char *caption)
     return key_test(x1, y1, x2, y2, keycode, caption, false);
 }
 
+void set_screen_range(int x1, int y1, int x2, int y2)
+{
+    plat_set_mouse_range(x1, y1, x2, y2);
+    mouserange_x1 = x1;
+    mouserange_y1 = y1;
+    mouserange_x2 = x2;
+    mouserange_y2 = y2;
+}
+
 // --- message box ---------------------------------------------------------
 
 int msg_box(const char *message, const char *caption1, const char *caption2)
@@ -129,15 +138,11 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
     int half = 4 * (m + 4);
     int bx1 = 320 - half, by1 = 240, bx2 = 320 + half, by2 = 300;
 
-    plat_set_mouse_range(bx1, by1, bx2, by2);
     mouseborder_x1 = mouserange_x1;
     mouseborder_y1 = mouserange_y1;
     mouseborder_x2 = mouserange_x2;
     mouseborder_y2 = mouserange_y2;
-    mouserange_x1 = bx1;
-    mouserange_y1 = by1;
-    mouserange_x2 = bx2;
-    mouserange_y2 = by2;
+    set_screen_range(bx1, by1, bx2, by2);
 
     int w = 10 * (c1 > c2 ? c1 : c2);
 
@@ -182,11 +187,7 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
     }
     plat_show_mouse(true);
 
-    plat_set_mouse_range(mouseborder_x1, mouseborder_y1, mouseborder_x2, mouseborder_y2);
-    mouserange_x1 = mouseborder_x1;
-    mouserange_y1 = mouseborder_y1;
-    mouserange_x2 = mouseborder_x2;
-    mouserange_y2 = mouseborder_y2;
+    set_screen_range(mouseborder_x1, mouseborder_y1, mouseborder_x2, mouseborder_y2);
     return answer;
 }
 

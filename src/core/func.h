@@ -33,6 +33,10 @@ inline void drawbox_down(const Widget &w) { drawbox_down(w.x1, w.y1, w.x2, w.y2,
 inline int clicked(const Widget &w) { return clicked(w.x1, w.y1, w.x2, w.y2, 1, w.caption); }
 inline int keyhit(const Widget &w, int keycode) { return keyhit(w.x1, w.y1, w.x2, w.y2, keycode, w.caption); }
 
+// Confines the pointer to the rectangle of the screen now in front and keeps it
+// in the mouserange_ globals, which clicked restores after every press.
+void set_screen_range(int x1, int y1, int x2, int y2);
+
 // Returns 1 (first button or Enter) or 2 (second button or Esc; two buttons only).
 int msg_box(const char *message, const char *caption1, const char *caption2);
 

@@ -63,11 +63,7 @@ void frm1_init()
     frm1_mnu6[0] = "Set To Zero    (Z)";
     frm1_mnu6[1] = "Advanced Edit  (A)";
 
-    plat_set_mouse_range(0, 0, 639, 479);
-    mouserange_x1 = 0;
-    mouserange_y1 = 0;
-    mouserange_x2 = 639;
-    mouserange_y2 = 479;
+    set_screen_range(0, 0, 639, 479);
     plat_position_mouse(320, 240);
 }
 

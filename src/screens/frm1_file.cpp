@@ -36,12 +36,16 @@ int frm1_savemap(const char *name)
     return map_write_file(path);
 }
 
-void frm1_newmap() { clear_all_cells(); }
+void frm1_newmap()
+{
+    clear_all_cells();
+}
 
 // --- the map screen's file commands ----------------------------------------
 // Each ends with frm1_init and frm1_redraw, whatever its outcome.
 
-namespace {
+namespace
+{
 
 void frm1_return()
 {
@@ -72,8 +76,9 @@ void frm1_cmd_savemap()
 {
     wfile = frm1_choose("*.mp", "Save");
     if (!wfile.empty()) {
-        bool go = !map_has_numbers_above_255() ||
-                  msg_box("Numbers Above 255 Will Be Saved As 255!  Save Anyway?", "Yes", "No") == 1;
+        bool go =
+            !map_has_numbers_above_255() ||
+            msg_box("Numbers Above 255 Will Be Saved As 255!  Save Anyway?", "Yes", "No") == 1;
         if (go && frm1_savemap(wfile.c_str()) != 0)
             msg_box("Unable To Save!", "Ok", "");
     }

@@ -258,11 +258,7 @@ void frm4_init()
     frm4_obj8 = {306, 95, 321, 109, "-"};
     frm4_obj9 = {306, 200, 321, 214, "+"};
 
-    plat_set_mouse_range(RANGE_X1, RANGE_Y1, RANGE_X2, RANGE_Y2);
-    mouserange_x1 = RANGE_X1;
-    mouserange_y1 = RANGE_Y1;
-    mouserange_x2 = RANGE_X2;
-    mouserange_y2 = RANGE_Y2;
+    set_screen_range(RANGE_X1, RANGE_Y1, RANGE_X2, RANGE_Y2);
     plat_position_mouse(280, 160);
 
     set_name("");

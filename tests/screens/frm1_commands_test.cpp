@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "formats/map_file.h"
+#include "map_screen_fixture.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"
@@ -16,35 +17,9 @@
 namespace
 {
 
-class Commands : public ::testing::Test
+class Commands : public MapScreenTest
 {
   protected:
-    std::string dir;
-    void SetUp() override
-    {
-        dir = start_editor_in_temp_dir();
-        grid = 1;
-        frm1_init();
-        clear_all_cells();
-        frm1_draw();
-        xchosen = ychosen = 0;
-        highlight = 0;
-        frm1_edit_reset();
-    }
-    void TearDown() override { frm1_close(); }
-
-    // Passes of the main loop until the script runs out.
-    static void run()
-    {
-        try {
-            while (!frm1_quitflag) {
-                plat_poll();
-                frm1_pass();
-            }
-        } catch (const ScriptExhausted &) {
-        }
-    }
-
     // In the file selector: erase what the name field shows, type a name, Enter.
     static void give_name(const std::string &name)
     {
@@ -54,8 +29,16 @@ class Commands : public ::testing::Test
         script::tap(KEY_ENTER, 13);
         script::wait(2);
     }
-    static void answer_yes() { script::tap(KEY_ENTER, 13); script::wait(1); }
-    static void answer_no() { script::tap(KEY_ESC, 27); script::wait(1); }
+    static void answer_yes()
+    {
+        script::tap(KEY_ENTER, 13);
+        script::wait(1);
+    }
+    static void answer_no()
+    {
+        script::tap(KEY_ESC, 27);
+        script::wait(1);
+    }
 
     bool exists(const std::string &name) const
     {
@@ -159,7 +142,7 @@ TEST_F(Commands, NumbersAbove255AskBeforeSaving)
     ASSERT_EQ(bytes.size(), 13u + 74u * 64 * 64);
     EXPECT_EQ(static_cast<unsigned char>(bytes[13 + 36 + 4]), 255);
     EXPECT_EQ(static_cast<unsigned char>(bytes[13 + 74 * 64]), 255); // column 1, row 0
-    EXPECT_EQ(mapinfo[0][0].value[4], 300); // memory keeps the number
+    EXPECT_EQ(mapinfo[0][0].value[4], 300);                          // memory keeps the number
 }
 
 TEST_F(Commands, FailingSaveSaysSoAndKeepsTheOldFile)

@@ -9,39 +9,15 @@
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"
+#include "map_screen_fixture.h"
 #include "test_support.h"
 
 namespace
 {
 
-class MapEdit : public ::testing::Test
+class MapEdit : public MapScreenTest
 {
   protected:
-    void SetUp() override
-    {
-        start_editor_in_temp_dir();
-        grid = 1;
-        frm1_init();
-        clear_all_cells();
-        frm1_draw();
-        xchosen = ychosen = 0;
-        highlight = 0;
-        frm1_edit_reset();
-    }
-    void TearDown() override { frm1_close(); }
-
-    // Passes of the main loop until the script runs out or quitting is confirmed.
-    static void run()
-    {
-        try {
-            while (!frm1_quitflag) {
-                plat_poll();
-                frm1_pass();
-            }
-        } catch (const ScriptExhausted &) {
-        }
-    }
-
     // The screen point in the middle of the view cell showing map cell (c, r).
     static int cell_x(int c)
     {

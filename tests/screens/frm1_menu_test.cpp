@@ -10,38 +10,15 @@
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"
+#include "map_screen_fixture.h"
 #include "test_support.h"
 
 namespace
 {
 
-class Menu : public ::testing::Test
+class Menu : public MapScreenTest
 {
   protected:
-    void SetUp() override
-    {
-        start_editor_in_temp_dir();
-        grid = 1;
-        frm1_init();
-        clear_all_cells();
-        frm1_draw();
-        xchosen = ychosen = 0;
-        highlight = 0;
-        frm1_edit_reset();
-    }
-    void TearDown() override { frm1_close(); }
-
-    static void run()
-    {
-        try {
-            while (!frm1_quitflag) {
-                plat_poll();
-                frm1_pass();
-            }
-        } catch (const ScriptExhausted &) {
-        }
-    }
-
     // frm1_menu with the script so far; -1 when the script ran out in the menu.
     static int menu(const char **list, int x, int y, int count)
     {
