@@ -4,35 +4,10 @@
 # reads the process's CPU time (all its threads, Allegro's own included) from
 # /proc over 10 s. Goal: <= 2.5 % of one core.
 # Usage: bench/idle_cpu.sh [path/to/gridloom] [seconds]
-set -euo pipefail
-
 BIN=$(realpath "${1:-build/gridloom}")
 SECONDS_MEASURED=${2:-10}
-SRC=$(cd "$(dirname "$0")/.." && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-idle.XXXXXX")
-XVFB_PID= PROG_PID=
-stop() { # SIGTERM, then SIGKILL after 2 s
-    kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 40); do
-        [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ] && break
-        sleep 0.05
-    done
-    kill -9 "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-cleanup() {
-    if [ -n "$PROG_PID" ]; then stop "$PROG_PID"; fi
-    if [ -n "$XVFB_PID" ]; then stop "$XVFB_PID"; fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '\n' <"$WORK/display")"
-
-cp "$SRC/data/default.pl" "$WORK/"
 (cd "$WORK" && exec "$BIN" >/dev/null 2>&1) &
 PROG_PID=$!
 for _ in $(seq 100); do xdotool search --name Gridloom >/dev/null 2>&1 && break; sleep 0.05; done

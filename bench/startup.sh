@@ -5,35 +5,10 @@
 # Usage: bench/startup.sh [path/to/gridloom] [runs]
 # Runs are a second apart: an X client started right after another one ended
 # was measured to wait ~20 ms longer in allegro_init while the server tidies up.
-set -euo pipefail
-
 BIN=$(realpath "${1:-build/gridloom}")
 RUNS=${2:-7}
-SRC=$(cd "$(dirname "$0")/.." && pwd)
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-startup.XXXXXX")
-XVFB_PID= PROG_PID=
-stop() { # SIGTERM, then SIGKILL after 2 s
-    kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 40); do
-        [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ] && break
-        sleep 0.05
-    done
-    kill -9 "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-cleanup() {
-    if [ -n "$PROG_PID" ]; then stop "$PROG_PID"; fi
-    if [ -n "$XVFB_PID" ]; then stop "$XVFB_PID"; fi
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(tr -d '\n' <"$WORK/display")"
+source "$(dirname "$0")/lib.sh"
 sleep 0.5
-cp "$SRC/data/default.pl" "$WORK/"
 
 times=() peaks=()
 for run in $(seq "$RUNS"); do

@@ -1,0 +1,28 @@
+# Shared steps of the benchmark scripts (sourced): a private Xvfb, and stopping
+# what was started on exit. Sets SRC, WORK, XVFB_PID, PROG_PID and DISPLAY.
+set -euo pipefail
+
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-bench.XXXXXX")
+XVFB_PID= PROG_PID=
+stop() { # SIGTERM, then SIGKILL after 2 s
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 40); do
+        [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo Z)" = Z ] && break
+        sleep 0.05
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+cleanup() {
+    if [ -n "$PROG_PID" ]; then stop "$PROG_PID"; fi
+    if [ -n "$XVFB_PID" ]; then stop "$XVFB_PID"; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(tr -d '\n' <"$WORK/display")"
+cp "$SRC/data/default.pl" "$WORK/"
