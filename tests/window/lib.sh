@@ -149,3 +149,18 @@ wait_for_exit() {
     done
     fail "the program did not end"
 }
+
+# Esc, then Enter for "Yes": the program must end with status 0.
+quit_program() {
+    press_key Escape
+    sleep 0.3
+    press_key Return
+    wait_for_exit
+    [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+}
+
+# The map screen at scale 1 with 32 x 32 tiles and the gap: view cell (c, r) has
+# its top-left pixel at (30 + 33c, 52 + 33r). cell: its middle; inside: a point
+# clear of any frame.
+cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
+inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }

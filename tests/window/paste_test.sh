@@ -6,10 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 BLIGHT=0,0,211 DARK=48,48,48 BLACK=0,0,0
 
-# The middle of view cell (c, r) with 32 x 32 tiles and the gap: pitch 33 from (30, 52).
-cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
-# A point inside cell (c, r) clear of any frame.
-inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }
 
 start_xvfb
 GRIDLOOM_SCALE=1 start_program
@@ -53,9 +49,5 @@ expect_pixel $(inside 8 6) "$DARK" "beyond the block"
 expect_pixel $(inside 1 1) "$BLACK" "the copied block stays"
 expect_pixel $(inside 2 2) "$BLACK" "the copied block stays"
 
-press_key Escape
-sleep 0.3
-press_key Return
-wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+quit_program
 echo "ok"

@@ -6,8 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 BLIGHT=0,0,211 DARK=48,48,48 BLACK=0,0,0
 
-cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
-inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }
 
 start_xvfb
 GRIDLOOM_SCALE=1 start_program
@@ -51,9 +49,5 @@ expect_pixel $(inside 10 7) "$BLACK" "loaded cell (10, 7)"
 expect_pixel $(inside 4 2) "$DARK" "empty cell (4, 2)"
 cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-save-load.png"
 
-press_key Escape
-sleep 0.3
-press_key Return
-wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+quit_program
 echo "ok"

@@ -23,9 +23,5 @@ light=$(count_colour 48 468 543 12 "$LIGHT")
 [ "$(count_colour 0 0 640 480 "$LIGHT")" -gt 0 ] || fail "no light pixels at all"
 expect_pixel 700 300 "$BLACK" "outside the 640 x 480 window"
 
-press_key Escape
-sleep 0.3
-press_key Return
-wait_for_exit
-[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+quit_program
 echo "ok"
