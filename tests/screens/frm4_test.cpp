@@ -283,7 +283,7 @@ TEST_F(FileSelector, ListsEveryEntryOfALargeDirectory)
 
 // --- scrolling -----------------------------------------------------------
 
-struct ScrollCase {
+struct ListScrollCase {
     const char *what;
     int entries;
     std::function<void()> act;
@@ -291,13 +291,13 @@ struct ScrollCase {
     const char *name; // the name field afterwards
 };
 
-class Scrolling : public FileSelector, public ::testing::WithParamInterface<ScrollCase>
+class Scrolling : public FileSelector, public ::testing::WithParamInterface<ListScrollCase>
 {
 };
 
 TEST_P(Scrolling, MovesTheWindowAndTheBar)
 {
-    const ScrollCase &c = GetParam();
+    const ListScrollCase &c = GetParam();
     for (int i = 0; i < c.entries; i++) {
         char n[16];
         std::snprintf(n, sizeof n, "f%02d.mp", i);
@@ -313,31 +313,31 @@ TEST_P(Scrolling, MovesTheWindowAndTheBar)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scrolling,
-    ::testing::Values(ScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); }, 0,
+    ::testing::Values(ListScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); }, 0,
                                  8, "f08.mp"},
-                      ScrollCase{"downs stop with the last entry on row 8", 20,
+                      ListScrollCase{"downs stop with the last entry on row 8", 20,
                                  [] { press_key(KEY_DOWN, 30); }, 11, 8, "f19.mp"},
-                      ScrollCase{"plus stops at 11, bar held on row 0", 20,
+                      ListScrollCase{"plus stops at 11, bar held on row 0", 20,
                                  [] { click(PLUS_X, PLUS_Y, 14); }, 11, 0, "f00.mp"},
-                      ScrollCase{"plus held with the right button repeats", 20,
+                      ListScrollCase{"plus held with the right button repeats", 20,
                                  [] { hold_right(PLUS_X, PLUS_Y, 30); }, 11, 0, "f00.mp"},
-                      ScrollCase{"minus keeps the bar on row 8", 20,
+                      ListScrollCase{"minus keeps the bar on row 8", 20,
                                  [] {
                                      press_key(KEY_DOWN, 12);
                                      click(MINUS_X, MINUS_Y);
                                  },
                                  3, 8, "f12.mp"},
-                      ScrollCase{"ups scroll back at row 0", 20,
+                      ListScrollCase{"ups scroll back at row 0", 20,
                                  [] {
                                      press_key(KEY_DOWN, 12);
                                      press_key(KEY_UP, 10);
                                  },
                                  2, 0, "f02.mp"},
-                      ScrollCase{"five entries: plus does nothing", 5,
+                      ListScrollCase{"five entries: plus does nothing", 5,
                                  [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0, "f00.mp"},
-                      ScrollCase{"five entries: downs stop on row 4", 5,
+                      ListScrollCase{"five entries: downs stop on row 4", 5,
                                  [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"}),
-    [](const ::testing::TestParamInfo<ScrollCase> &i) { return "case" + std::to_string(i.index); });
+    [](const ::testing::TestParamInfo<ListScrollCase> &i) { return "case" + std::to_string(i.index); });
 
 // --- the name field and the result ----------------------------------------
 
