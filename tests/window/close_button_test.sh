@@ -3,10 +3,7 @@
 # screen: after it, Enter (Yes) ends the program with status 0.
 source "$(dirname "$0")/lib.sh"
 
-start_xvfb
-GRIDLOOM_SCALE=1 start_program
-wait_for_window 320 240
-wait_for_pixel 200 30 0,0,211
+start_map_screen
 shot
 cp "$WORK/shot.png" "$WORK/before.png"
 

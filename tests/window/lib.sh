@@ -4,6 +4,9 @@
 
 set -euo pipefail
 
+# The interface colours as the window shows them (6-bit components scaled to 8).
+BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 BLACK=0,0,0 WHITE=255,255,255
+
 BIN=$(realpath "$1")
 SRC=$(realpath "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window.XXXXXX")
@@ -164,3 +167,11 @@ quit_program() {
 # clear of any frame.
 cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
 inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }
+
+# Xvfb and the program at scale 1, waiting until the map screen is shown.
+start_map_screen() {
+    start_xvfb
+    GRIDLOOM_SCALE=1 start_program
+    wait_for_window 320 240
+    wait_for_pixel 200 30 "$BLIGHT"
+}

@@ -4,13 +4,7 @@
 # screenshot shows the block's pattern at the new place.
 source "$(dirname "$0")/lib.sh"
 
-BLIGHT=0,0,211 DARK=48,48,48 BLACK=0,0,0
-
-
-start_xvfb
-GRIDLOOM_SCALE=1 start_program
-wait_for_window 320 240
-wait_for_pixel 200 30 "$BLIGHT"
+start_map_screen
 
 # Tile 1 is all index 0 (black) at start-up; empty cells are dark.
 # Paint cells (1, 1) and (2, 2): a click selects, a second click paints.

@@ -4,8 +4,6 @@
 # cell under it: the cursor frame moves to that cell.
 source "$(dirname "$0")/lib.sh"
 
-BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 WHITE=255,255,255
-
 start_xvfb
 GRIDLOOM_SCALE=2 start_program
 wait_for_window 640 480

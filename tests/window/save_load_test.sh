@@ -4,13 +4,7 @@
 # screenshot shows the painted cells again, and the file is on disk.
 source "$(dirname "$0")/lib.sh"
 
-BLIGHT=0,0,211 DARK=48,48,48 BLACK=0,0,0
-
-
-start_xvfb
-GRIDLOOM_SCALE=1 start_program
-wait_for_window 320 240
-wait_for_pixel 200 30 "$BLIGHT"
+start_map_screen
 
 # Tile 1 is black at start-up; a click selects a cell, a second paints it.
 for c in "3 2" "10 7"; do

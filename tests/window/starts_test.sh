@@ -3,12 +3,7 @@
 # should be, and Esc then Enter (the quit question, Yes) ends it with status 0.
 source "$(dirname "$0")/lib.sh"
 
-BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 BLACK=0,0,0
-
-start_xvfb
-GRIDLOOM_SCALE=1 start_program
-wait_for_window 320 240
-wait_for_pixel 200 30 "$BLIGHT"
+start_map_screen
 
 expect_pixel 1 1 "$BLIGHT" "background"
 expect_pixel 30 12 "$MEDIUM" "title bar face"
