@@ -7,6 +7,7 @@
 #include "core/func.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/platform.h"
@@ -246,6 +247,13 @@ std::string get_numstr(int x, int y, int colour, int maxlen)
     return entry_field(x, y, colour, maxlen, 9 * maxlen + 5, true);
 }
 
+void wait_entry_keys_up()
+{
+    while (plat_key(KEY_ENTER) || plat_key(KEY_ENTER_PAD) || plat_key(KEY_ESC))
+        plat_poll();
+    plat_clear_keybuf();
+}
+
 // --- tile images ---------------------------------------------------------
 
 void draw_tile(int x, int y, const unsigned char *tile, BITMAP *dest)
@@ -274,16 +282,18 @@ void draw_tile(int x, int y, const unsigned char *tile, BITMAP *dest)
 TILE new_tile()
 {
     size_t n = static_cast<size_t>(tilesize_x) * tilesize_y;
-    TILE t = new unsigned char[n];
-    std::memset(t, 0, n);
+    TILE t = new (std::nothrow) unsigned char[n];
+    if (t)
+        std::memset(t, 0, n);
     return t;
 }
 
 TILE copytile(const unsigned char *tile)
 {
     size_t n = static_cast<size_t>(tilesize_x) * tilesize_y;
-    TILE t = new unsigned char[n];
-    std::memcpy(t, tile, n);
+    TILE t = new (std::nothrow) unsigned char[n];
+    if (t)
+        std::memcpy(t, tile, n);
     return t;
 }
 
@@ -298,6 +308,8 @@ BITMAP *tile2bitmap(const unsigned char *tile)
 TILE bitmap2tile(BITMAP *bmp)
 {
     TILE t = new_tile();
+    if (!t)
+        return nullptr;
     for (int x = 0; x < tilesize_x; x++)
         for (int y = 0; y < tilesize_y; y++)
             t[x * tilesize_y + y] = static_cast<unsigned char>(getpixel(bmp, x, y));

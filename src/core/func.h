@@ -43,8 +43,14 @@ int msg_box(const char *message, const char *caption1, const char *caption2);
 // One-line entry fields; return the text typed, or "" on Escape.
 std::string get_numstr(int x, int y, int colour, int maxlen);
 std::string get_input(int x, int y, int colour, int maxlen);
+// After an entry field: wait, polling, until Enter, keypad Enter and Esc are all
+// up. readkey gives the ending key at its press while it stays held for the rest
+// of it (130-320 ms), and the screen's next pass would take it again as its own
+// "Done" or "Cncl". Empties the key buffer at the end.
+void wait_entry_keys_up();
 
-// Tile images (the current tile size).
+// Tile images (the current tile size). The allocating helpers never throw: they
+// return nullptr when memory runs out, and the caller leaves the set as it was.
 void draw_tile(int x, int y, const unsigned char *tile, BITMAP *dest);
 TILE copytile(const unsigned char *tile);
 BITMAP *tile2bitmap(const unsigned char *tile);

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "screens/help.h"
 
 Widget frm4_obj1, frm4_obj2, frm4_obj3, frm4_obj4, frm4_obj5, frm4_obj6, frm4_obj7, frm4_obj8,
     frm4_obj9;
@@ -332,8 +333,6 @@ void frm4_close()
     }
     plat_show_mouse(true);
 }
-
-void frm4_help() {}
 
 // --- the loop --------------------------------------------------------------
 

@@ -36,5 +36,3 @@ std::string frm4_input(int x, int y, int colour, int limit);
 void frm4_dirinfo();
 // Paint the nine visible rows of the list.
 void frm4_drawdir();
-// The help for this dialog (F1).
-void frm4_help();

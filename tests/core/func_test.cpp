@@ -341,6 +341,29 @@ TEST_F(Widgets, EntryFieldShowsCursorAndErasesItsArea)
     EXPECT_TRUE(cursor);
 }
 
+// The key that ends an entry stays held for a while after readkey gave it: the
+// wait returns only once every ending key is up, and leaves no key behind.
+TEST_F(Widgets, EntryEndingKeyHeldIsWaitedOut)
+{
+    for (int scancode : {KEY_ENTER, KEY_ENTER_PAD, KEY_ESC}) {
+        script::reset();
+        script::key_down(KEY_1, '1');
+        script::key_up(KEY_1);
+        script::key_down(scancode, scancode == KEY_ESC ? 27 : 13);
+        script::wait(12); // held over several polls
+        script::key_up(scancode);
+        script::wait(3);
+        std::string got = get_numstr(100, 100, BLACK_COLOR, 3);
+        EXPECT_EQ(got, scancode == KEY_ESC ? "" : "1");
+        EXPECT_TRUE(plat_key(scancode));
+        int before = script::steps_left();
+        wait_entry_keys_up();
+        EXPECT_FALSE(plat_key(scancode));
+        EXPECT_FALSE(plat_keypressed());
+        EXPECT_EQ(script::steps_left(), before - 13) << "waits for the release, no more";
+    }
+}
+
 // --- tile images -------------------------------------------------------
 
 TEST_F(Widgets, TileImagesAreColumnByColumn)

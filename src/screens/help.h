@@ -1,0 +1,13 @@
+// help: the About panel and the help page of every screen (F1). Each screen
+// calls its own entry point; the page puts back what it covered and leaves the
+// caller's pointer range as it was.
+#pragma once
+
+void about();
+void frm1_help(); // map screen
+void frm2_help(); // palette editor
+void frm3_help(); // tile image editor
+void frm4_help(); // file selector
+void frm5_help(); // tile set browser
+void frm6_help(); // size settings
+void frm7_help(); // cell attributes
