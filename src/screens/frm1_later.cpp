@@ -2,12 +2,19 @@
 // the key table (frm1.cpp) and the menus (frm1_menu.cpp). Each does nothing yet;
 // each gets its screen or file command, with its return handling, when built.
 #include "screens/frm1.h"
+#include "screens/frm2.h"
 
 void frm1_cmd_editimage() {}
 
 void frm1_cmd_browser() {}
 
-void frm1_cmd_palette() {}
+// The editor puts back the area it covered, so only the pointer range and the
+// map screen's widgets are set again.
+void frm1_cmd_palette()
+{
+    frm2_handle();
+    frm1_init();
+}
 
 void frm1_cmd_sizes() {}
 
