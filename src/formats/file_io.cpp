@@ -12,6 +12,9 @@
 namespace
 {
 
+// The deepest chain of links followed, as the kernel's own limit for a path.
+const int FILE_MAX_LINKS = 40;
+
 struct Fd {
     int fd = -1;
     ~Fd()
@@ -35,19 +38,30 @@ bool write_all(int fd, const uint8_t *data, size_t size)
     return true;
 }
 
-// The file a save really replaces: a symbolic link's target, else the path.
+// The file a save really replaces: the end of a chain of symbolic links, or the
+// path itself. A link that names a missing file gives that file (it is created
+// in the link's directory). A loop, or a chain longer than the system follows,
+// gives "" and the save fails with the links left as they are.
 std::string replace_target(const std::string &path)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char *real = realpath(path.c_str(), nullptr);
-        if (real) {
-            std::string r = real;
-            std::free(real);
-            return r;
+    std::string at = path;
+    for (int hops = 0;; hops++) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        if (hops == FILE_MAX_LINKS)
+            return "";
+        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = readlink(at.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size())
+            return "";
+        std::string next(buf.data(), static_cast<size_t>(n));
+        if (next[0] != '/') {
+            size_t slash = at.rfind('/');
+            next = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + next;
         }
+        at = next;
     }
-    return path;
 }
 
 } // namespace
@@ -105,10 +119,14 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
     if (native_path.empty())
         return -1;
     std::string target = replace_target(native_path);
+    if (target.empty())
+        return -1;
     struct stat old;
     bool had_old = stat(target.c_str(), &old) == 0;
     if (had_old && !S_ISREG(old.st_mode))
         return -1; // a directory or device is never replaced
+    if (!had_old && !file_name_creatable(target))
+        return -1;
     // A read-only file stays read-only, as it would if it were opened for writing
     // (the owner write bit counts even for root, as the read-only attribute does).
     if (had_old && (!(old.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0))
@@ -149,4 +167,11 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
     if (d.fd >= 0)
         fsync(d.fd);
     return 0;
+}
+
+bool file_name_creatable(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty() && name.find_first_of(" *?") == std::string::npos;
 }

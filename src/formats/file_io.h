@@ -21,12 +21,20 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
 
 // Replaces (or creates) the file at a native path with the bytes: a new file in
 // the same directory, written, fsynced, closed and renamed over the old one.
-// A symbolic link is followed, so its target is the file replaced. A read-only
-// file (owner write bit clear) or a directory is never replaced. Returns 0, or
-// non-zero on any failure, in which case the old file is as it was and no new
-// file is left behind.
+// A chain of symbolic links is followed to its end, and the file there is
+// replaced, or created when a link names a missing file; a loop or a chain too
+// deep fails. A read-only file (owner write bit clear) or a directory is never
+// replaced, and a new file is never created under a name no DOS file could have
+// (file_name_creatable). Returns 0, or non-zero on any failure, in which case the
+// old file is as it was, the links stay, and no new file is left behind.
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size);
 inline int file_replace(const std::string &native_path, const std::vector<uint8_t> &bytes)
 {
     return file_replace(native_path, bytes.data(), bytes.size());
 }
+
+// False when the last part of a path holds a space, '*' or '?': the editor's
+// names are DOS names, and no DOS file has those (the file selector's "No Files"
+// placeholder is one such name). Such a file is never created; an existing one
+// (reached through its short alias) may still be replaced.
+bool file_name_creatable(const std::string &path);

@@ -2,6 +2,7 @@
 // every writer uses: a failed save leaves the old file and no stray file behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,4 +89,83 @@ TEST(FileReplace, FailureLeavesEverythingAsItWas)
     EXPECT_EQ(read_file(dir + "/sub/inner"), "x");
     EXPECT_EQ(entries_in(dir), 2);
     EXPECT_EQ(entries_in(dir + "/sub"), 1);
+}
+
+// Saving through a symbolic link writes at the end of the chain and keeps every
+// link; a chain that ends nowhere the save can write fails and keeps them too.
+TEST(FileReplace, SavesThroughLinks)
+{
+    struct {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> links; // name, target
+        const char *written;                                      // "" when the save fails
+    } cases[] = {
+        {"link to a file", {{"l", "real"}}, "real"},
+        {"dangling link", {{"l", "missing"}}, "missing"},
+        {"dangling link into a directory", {{"l", "sub/new"}}, "sub/new"},
+        {"chain across directories", {{"l", "sub/l2"}, {"sub/l2", "../real"}}, "real"},
+        {"loop", {{"l", "l2"}, {"l2", "l"}}, ""},
+        {"link to itself", {{"l", "l"}}, ""},
+        {"link to a directory", {{"l", "sub"}}, ""},
+        {"link to a read-only file", {{"l", "ro"}}, ""},
+        {"dangling link into a missing directory", {{"l", "none/x"}}, ""},
+        {"dangling link to a name no DOS file has", {{"l", "a b"}}, ""},
+    };
+    for (const auto &c : cases) {
+        std::string dir = make_temp_dir();
+        write_file(dir + "/real", "old");
+        write_file(dir + "/ro", "old");
+        chmod((dir + "/ro").c_str(), 0444);
+        mkdir((dir + "/sub").c_str(), 0755);
+        for (const auto &l : c.links)
+            ASSERT_EQ(symlink(l.second, (dir + "/" + l.first).c_str()), 0) << c.what;
+        int before = entries_in(dir) + entries_in(dir + "/sub");
+
+        int r = file_replace(dir + "/l", bytes_of("new"));
+        EXPECT_EQ(r == 0, c.written[0] != '\0') << c.what;
+        if (c.written[0]) {
+            EXPECT_EQ(read_file(dir + "/" + c.written), "new") << c.what;
+        }
+        for (const auto &l : c.links) {
+            char buf[64] = {};
+            EXPECT_EQ(readlink((dir + "/" + l.first).c_str(), buf, sizeof buf - 1),
+                      static_cast<ssize_t>(std::strlen(l.second)))
+                << c.what << ": " << l.first << " is still the link";
+        }
+        EXPECT_EQ(read_file(dir + "/ro"), "old") << c.what;
+        bool created = std::string(c.written) == "missing" || std::string(c.written) == "sub/new";
+        EXPECT_EQ(entries_in(dir) + entries_in(dir + "/sub"), before + (created ? 1 : 0))
+            << c.what << ": nothing left behind";
+    }
+}
+
+TEST(FileReplace, ChainDeeperThanTheSystemFollowsFails)
+{
+    std::string dir = make_temp_dir();
+    write_file(dir + "/real", "old");
+    std::string next = "real";
+    for (int i = 0; i < 41; i++) {
+        std::string name = "l" + std::to_string(i);
+        ASSERT_EQ(symlink(next.c_str(), (dir + "/" + name).c_str()), 0);
+        next = name;
+    }
+    EXPECT_NE(file_replace(dir + "/" + next, bytes_of("new")), 0);
+    EXPECT_EQ(file_replace(dir + "/l39", bytes_of("new")), 0); // 40 links: still followed
+    EXPECT_EQ(read_file(dir + "/real"), "new");
+}
+
+// Names no DOS file could have are never created; one that exists already (the
+// lists reach it by its short alias) can still be replaced.
+TEST(FileReplace, NamesNoDosFileHasAreNotCreated)
+{
+    std::string dir = make_temp_dir();
+    for (const char *name : {"No Files", "a*.mp", "what?.tl", " ", "x.p l"}) {
+        EXPECT_FALSE(file_name_creatable(dir + "/" + name)) << name;
+        EXPECT_NE(file_replace(dir + "/" + name, bytes_of("x")), 0) << name;
+    }
+    EXPECT_EQ(entries_in(dir), 0);
+    EXPECT_TRUE(file_name_creatable(dir + "/my maps/LEVEL.MP")); // only the name counts
+    write_file(dir + "/old name.mp", "old");
+    EXPECT_EQ(file_replace(dir + "/old name.mp", bytes_of("new")), 0);
+    EXPECT_EQ(read_file(dir + "/old name.mp"), "new");
 }
