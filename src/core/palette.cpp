@@ -4,6 +4,7 @@
 #include "core/palette.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/func.h"
@@ -29,13 +30,26 @@ int fail_shown(const char *message)
 
 int load_palette(const char *name)
 {
-    // Attribute mask 0: ordinary files only, so a directory named like a palette
-    // matches nothing, as does a missing file (the start-up palette may be absent).
-    std::vector<DosEntry> found = dos_search(name, 0);
-    if (found.empty())
-        return 0;
-    long size = found.front().size;
+    // The name is resolved once, and the size that picks the kind is that same
+    // file's (a case twin beside it, "DEFAULT.PL" next to "default.pl", is another
+    // file). As the directory search with attribute mask 0 would: ordinary files
+    // only, not hidden ones, so a directory named like a palette matches nothing,
+    // as does a missing file (the start-up palette may be absent).
     std::string path = dos_resolve(name);
+    struct stat st;
+    long size;
+    if (!path.empty() && stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || path.compare(path.rfind('/') + 1, 1, ".") == 0)
+            return 0;
+        size = static_cast<long>(st.st_size);
+    } else {
+        // Nothing by that name, but a pattern ("*.pal") may match files: the size
+        // of the first, and the read of the name as typed fails with its message.
+        std::vector<DosEntry> found = dos_search(name, 0);
+        if (found.empty())
+            return 0;
+        size = found.front().size;
+    }
 
     if (size == PAL_RAW_SIZE || size == PAL_FILE_SIZE) {
         PALETTE pal;

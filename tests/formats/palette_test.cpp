@@ -227,3 +227,23 @@ TEST_F(Palette, SaveThenLoadGivesTheSamePalette)
     EXPECT_NE(save_palette(global_pal, "sub"), 0);
     EXPECT_NE(save_palette(global_pal, "nodir\\x.pl"), 0);
 }
+
+// Two files whose names differ only in case are two palettes: each name reads
+// its own file, by its own size.
+TEST_F(Palette, CaseTwinsAreReadAsTheFilesTheyName)
+{
+    PALETTE p;
+    for (int i = 0; i < 256; i++) {
+        p[i].r = 40;
+        p[i].g = static_cast<unsigned char>(i % 64);
+        p[i].b = 1;
+    }
+    write_file(dir + "/default.pl", std::string(768, '\x05'));
+    write_file(dir + "/DEFAULT.PL", file_of(p));
+    EXPECT_EQ(load_answering("default.pl"), 0);
+    EXPECT_EQ(global_pal[7].r, 5);
+    EXPECT_EQ(global_pal[7].b, 5);
+    EXPECT_EQ(load_answering("DEFAULT.PL"), 0);
+    EXPECT_TRUE(same(global_pal, p));
+    EXPECT_EQ(script::steps_taken(), 0); // no message
+}
