@@ -43,16 +43,22 @@ int initialize()
     LIGHT_COLOR = 255;
     BLIGHT_COLOR = 252;
 
-    // The palette shown until default.pl is read is the standard VGA one.
-    std::memcpy(global_pal, default_palette, sizeof(PALETTE));
-    load_palette("default.pl");
-    prime_palette();
-    plat_set_pallete(global_pal);
-
+    // The pointer range of the whole screen, which a message about the start-up
+    // palette puts back when it closes.
     mouserange_x1 = 0;
     mouserange_y1 = 0;
     mouserange_x2 = 639;
     mouserange_y2 = 479;
+
+    // The palette until default.pl is read is the standard VGA one, primed and
+    // shown first so that a message about that file is drawn in the interface
+    // colours (in the plain VGA palette 252..254 are black and 255 white).
+    std::memcpy(global_pal, default_palette, sizeof(PALETTE));
+    prime_palette();
+    plat_set_pallete(global_pal);
+    load_palette("default.pl");
+    prime_palette();
+    plat_set_pallete(global_pal);
     tilesize_x = 32;
     tilesize_y = 32;
     mapsize_x = 64;

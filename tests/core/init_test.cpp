@@ -116,3 +116,37 @@ TEST(ShutDown, ReturnsToTheStartUpDirectory)
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), dir);
 }
+
+// A message about default.pl comes while the palette is still the standard one:
+// it must already be primed and shown, so the box, its text and its button are
+// drawn in the interface colours and can be read.
+TEST(StartUp, PaletteMessageIsDrawnInTheInterfaceColours)
+{
+    std::string dir = make_temp_dir();
+    write_file(dir + "/default.pl", std::string("v100palette") + std::string(768, '\x10'));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    script::reset();
+    EXPECT_THROW(initialize(), ScriptExhausted); // waiting in "Invalid Palette File!"
+    const RGB *shown = script::shown_palette();
+    auto colour = [&](int x, int y) {
+        const RGB &c = shown[getpixel(vscreen, x, y)];
+        return (c.r << 12) | (c.g << 6) | c.b;
+    };
+    const int black = 0, face = (32 << 12) | (32 << 6) | 32, light = (52 << 12) | (52 << 6) | 52;
+    EXPECT_EQ(colour(320, 245), face);  // the box's face
+    EXPECT_EQ(colour(220, 240), black); // its frame ("Invalid Palette File!": 21 characters)
+    EXPECT_EQ(colour(221, 241), light); // the raised edge
+    int text = 0;
+    for (int x = 236; x < 404; x++)
+        for (int y = 250; y < 258; y++)
+            text += colour(x, y) == black;
+    EXPECT_GT(text, 100);              // the message, black on grey
+    EXPECT_EQ(colour(320, 280), face); // the "Ok" button
+    EXPECT_EQ(colour(305, 275), black);
+
+    script::reset();
+    script::tap(KEY_ENTER, 13);
+    ASSERT_EQ(initialize(), 0);
+    EXPECT_EQ(shown[10].r, default_palette[10].r); // the file was refused: standard colours
+    EXPECT_EQ(shown[254].g, 32);
+}
