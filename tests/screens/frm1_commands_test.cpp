@@ -234,3 +234,33 @@ TEST_F(Commands, MoreThan255TilesAreRefusedBeforeTheSelector)
     EXPECT_EQ(script::steps_left(), 0);
     EXPECT_STREQ(wildcard, ""); // the selector never opened
 }
+
+// Confirming the selector in a directory with nothing listed gives its "No Files"
+// placeholder as the name: every save refuses it (no DOS file has a space in its
+// name), and the failure box stands on the map screen's own picture.
+TEST_F(Commands, NoFilesPlaceholderIsNeverSaved)
+{
+    struct {
+        int key;
+        const char *what;
+    } saves[] = {{KEY_F2, "map"}, {KEY_F4, "tile list"}};
+    for (const auto &s : saves) {
+        script::reset();
+        script::tap(s.key);
+        script::wait(2);
+        script::tap(KEY_ENTER, 13); // Okay with the field as it stands
+        script::wait(2);
+        run(); // stops in the "Unable To Save!" box
+        EXPECT_FALSE(exists("No Files")) << s.what;
+        EXPECT_EQ(wfile, "No Files") << s.what;
+        int differ = 0;
+        for (int y = 70; y < 240; y++)
+            for (int x = 195; x < 380; x++)
+                differ += getpixel(vscreen, x, y) != getpixel(background, x, y);
+        EXPECT_EQ(differ, 0) << s.what << ": the selector's area under the box";
+        script::reset();
+        answer_yes();
+        run();
+        EXPECT_EQ(script::steps_left(), 0) << s.what;
+    }
+}
