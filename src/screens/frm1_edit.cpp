@@ -51,16 +51,15 @@ void set_block_or_cell(int t)
     }
 }
 
-// One side of the block from the anchor a towards the cell c, at most 24 cells.
+// One side of the block between the anchor a and the cell c: the two ends in
+// order, then at most 24 cells counted from the lower end (so a block pulled up
+// or to the left keeps the clicked cell and loses cells at the anchor's side).
 void block_span(int a, int c, int &lo, int &hi)
 {
-    if (c >= a) {
-        lo = a;
-        hi = std::min(c, a + CLIP_MAX - 1);
-    } else {
-        lo = std::max(c, a - (CLIP_MAX - 1));
-        hi = a;
-    }
+    lo = std::min(a, c);
+    hi = std::max(a, c);
+    if (hi - lo > CLIP_MAX - 1)
+        hi = lo + CLIP_MAX - 1;
 }
 
 void extend_block(int c, int r)

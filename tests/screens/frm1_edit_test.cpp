@@ -148,8 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftClickCase{10, 10, 14, 3, 10, 3, 14, 10},   // up-right
                       ShiftClickCase{10, 10, 4, 13, 4, 10, 10, 13},   // down-left
                       ShiftClickCase{0, 0, 40, 40, 0, 0, 23, 23},     // at most 24 x 24
-                      ShiftClickCase{30, 30, 2, 2, 7, 7, 30, 30},     // 24 back from the anchor
-                      ShiftClickCase{2, 40, 40, 2, 2, 17, 25, 40}));
+                      // pulled up or left past 24 cells: the 24 count from the
+                      // top-left corner, so the clicked cell is in the block
+                      ShiftClickCase{30, 30, 2, 2, 2, 2, 25, 25},
+                      ShiftClickCase{2, 40, 40, 2, 2, 2, 25, 25},
+                      ShiftClickCase{50, 40, 2, 30, 2, 30, 25, 40}));
 
 TEST_F(MapEdit, HeldShiftDragGrowsAndShrinksFromTheAnchor)
 {
@@ -180,6 +183,31 @@ TEST_F(MapEdit, HeldShiftDragGrowsAndShrinksFromTheAnchor)
     script::press(1);
     run();
     expect_block(8, 2, 12, 4);
+}
+
+// Every pass of a held press takes the same steps from the cell selected when
+// the press began, whatever the pass before made the selected cell.
+TEST_F(MapEdit, HeldShiftDragPastTwentyFourCellsKeepsTheAnchor)
+{
+    tilesize_x = tilesize_y = 8; // a view of 67 x 45 cells
+    mapsize_x = mapsize_y = 192;
+    select_cell(30, 20);
+    script::key_down(KEY_LSHIFT);
+    script::move(cell_x(40), cell_y(25));
+    script::press(1);
+    run();
+    expect_block(30, 20, 40, 25);
+
+    script::move(cell_x(2), cell_y(10)); // 28 columns to the left of the anchor
+    run();
+    expect_block(2, 10, 25, 20);
+    EXPECT_EQ(xchosen, 2);
+    EXPECT_EQ(ychosen, 10);
+
+    script::move(cell_x(60), cell_y(40));
+    run();
+    expect_block(30, 20, 53, 40);
+    EXPECT_EQ(xchosen, 30);
 }
 
 TEST_F(MapEdit, ShiftClickOnTheSelectedCellDoesNothing)
