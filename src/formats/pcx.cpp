@@ -164,13 +164,29 @@ PcxResult pcx_check(const uint8_t *data, size_t size, bool need_palette, PcxInfo
                 return PCX_TRUNCATED;
         }
     }
+    // The palette is the file's last 769 bytes (the marker, then 768) when they
+    // lie at or after the end of the image data; padding may come between. A file
+    // with bytes after a palette that directly follows the image is taken too.
     size_t end = size - cursor_left(c);
-    bool has_palette = cursor_left(c) >= 1 + PCX_PALETTE_BYTES && data[end] == PCX_PALETTE_MARKER;
+    const size_t block = 1 + PCX_PALETTE_BYTES;
+    size_t palette_at = 0;
+    bool has_palette = false;
+    if (size >= block && size - block >= end && data[size - block] == PCX_PALETTE_MARKER) {
+        palette_at = size - block;
+        has_palette = true;
+    } else if (cursor_left(c) >= block && data[end] == PCX_PALETTE_MARKER) {
+        palette_at = end;
+        has_palette = true;
+    }
     if (need_palette && !has_palette)
         return PCX_NO_PALETTE;
     if (info)
-        *info = PcxInfo{static_cast<int>(width), static_cast<int>(height), static_cast<int>(bpl),
-                        end, has_palette};
+        *info = PcxInfo{static_cast<int>(width),
+                        static_cast<int>(height),
+                        static_cast<int>(bpl),
+                        end,
+                        has_palette,
+                        palette_at};
     return PCX_OK;
 }
 
@@ -206,8 +222,21 @@ BITMAP *pcx_decode(const uint8_t *data, size_t size, bool need_palette, RGB *pal
             *why = PCX_DECODE_FAILED;
         return nullptr;
     }
-    if (pal_out)
+    // Allegro takes the first marker byte after the image data, which padding can
+    // hold: the palette comes from where the check found it, on the 0..63 scale
+    // as Allegro gives it (each byte / 4). Without one, all entries are black.
+    if (pal_out) {
+        std::memset(pal, 0, sizeof pal);
+        if (info.has_palette) {
+            const uint8_t *p = data + info.palette_at + 1;
+            for (int i = 0; i < 256; i++) {
+                pal[i].r = p[3 * i] / 4;
+                pal[i].g = p[3 * i + 1] / 4;
+                pal[i].b = p[3 * i + 2] / 4;
+            }
+        }
         std::memcpy(pal_out, pal, sizeof pal);
+    }
     if (why)
         *why = PCX_OK;
     return bmp;

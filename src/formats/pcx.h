@@ -41,15 +41,17 @@ enum PcxResult {
     PCX_BAD_SIZE,      // xmax < xmin, ymax < ymin, or a side above PCX_MAX_DIM
     PCX_BAD_LINE,      // bytes per line not from the width to the width + 16
     PCX_TRUNCATED,     // the image data ends inside a line
-    PCX_NO_PALETTE,    // no 0x0C marker with 768 bytes right after the image data
+    PCX_NO_PALETTE,    // no 0x0C marker with 768 bytes at the end or right after the image data
     PCX_DECODE_FAILED, // the decoder failed or gave a bitmap other than the header's
 };
 
 struct PcxInfo {
     int width, height;
     int bytes_per_line;
-    size_t data_end;  // offset just past the image data
-    bool has_palette; // PCX_PALETTE_MARKER at data_end with 768 bytes after it
+    size_t data_end;   // offset just past the image data
+    bool has_palette;  // a PCX_PALETTE_MARKER with 768 bytes after it, at or after data_end
+    size_t palette_at; // offset of that marker: the file's last 769 bytes when they
+                       // hold it, else data_end
 };
 
 // Checks a whole file held in memory; fills info (when given) on PCX_OK.

@@ -90,8 +90,8 @@ TEST_F(Pcx, BadFilesAreRefusedBeforeDecoding)
         {"no palette marker", good.substr(0, 128 + 6), true, PCX_NO_PALETTE},
         {"... but a picture", good.substr(0, 128 + 6), false, PCX_OK},
         {"palette one byte short", good.substr(0, good.size() - 1), true, PCX_NO_PALETTE},
-        {"marker not right after the data", good.substr(0, 134) + "\x01" + good.substr(134), true,
-         PCX_NO_PALETTE},
+        {"padding before the palette", good.substr(0, 134) + "\x01" + good.substr(134), true,
+         PCX_OK},
     };
     for (auto &c : cases) {
         EXPECT_EQ(check(c.bytes, c.need_palette), c.want) << c.what;
@@ -190,5 +190,40 @@ TEST_F(Pcx, OnlyRegularFilesAreOpened)
         EXPECT_EQ(why, PCX_CANNOT_OPEN) << name;
         RGB pal[256];
         EXPECT_EQ(pcx_load_palette_checked(dir + name, pal), PCX_CANNOT_OPEN) << name;
+    }
+}
+
+// The palette is the file's last 769 bytes: padding between the image data and
+// the palette (even padding that holds the marker byte) does not hide it.
+TEST_F(Pcx, PaletteAfterPaddingIsTakenFromTheEnd)
+{
+    std::string image = header(3, 1, 4) + "\xC4\x07" + "\x01\x02\x03\x04";
+    struct {
+        std::string file;
+        PcxResult want;
+        int first_red; // pal[0].r on the 0..63 scale when found
+        const char *what;
+    } cases[] = {
+        {image + palette_tail(40), PCX_OK, 10, "right after the image"},
+        {image + std::string(5, '\0') + palette_tail(40), PCX_OK, 10, "after padding"},
+        {image + "\x0C\x0C\x0C" + palette_tail(80), PCX_OK, 20, "after marker bytes"},
+        {image + palette_tail(40) + "xy", PCX_OK, 10, "right after the image, bytes after it"},
+        {image + std::string(800, '\0'), PCX_NO_PALETTE, 0, "no marker"},
+        {image + palette_tail(40).substr(0, 768), PCX_NO_PALETTE, 0, "one byte short"},
+    };
+    for (auto &c : cases) {
+        RGB pal[256];
+        std::memset(pal, 0x3F, sizeof pal);
+        PcxResult why;
+        BITMAP *bmp = pcx_decode(reinterpret_cast<const uint8_t *>(c.file.data()), c.file.size(),
+                                 true, pal, &why);
+        EXPECT_EQ(why, c.want) << c.what;
+        if (bmp) {
+            EXPECT_EQ(getpixel(bmp, 2, 1), 3) << c.what;
+            EXPECT_EQ(pal[0].r, c.first_red) << c.what;
+            EXPECT_EQ(pal[0].g, 2) << c.what; // 8 on the 0..255 scale
+            EXPECT_EQ(pal[255].b, 2) << c.what;
+            destroy_bitmap(bmp);
+        }
     }
 }
