@@ -1,10 +1,11 @@
-// Helpers shared by the tests: temporary directories, whole-file I/O, and a
-// fresh editor started on the scripted platform.
+// Helpers shared by the tests: temporary directories, whole-file I/O, a fresh
+// editor started on the scripted platform, and memory that runs out on demand.
 #include "test_support.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -43,4 +44,29 @@ std::string read_file(const std::string &path)
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+namespace
+{
+int nothrow_left = -1; // allocations still allowed; < 0: no limit
+}
+
+void fail_nothrow_new_after(int n)
+{
+    nothrow_left = n;
+}
+
+// Replaces the library's non-throwing new[] for the whole test binary: the same
+// behaviour (the throwing form, nullptr instead of the exception) plus the limit.
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    if (nothrow_left == 0)
+        return nullptr;
+    if (nothrow_left > 0)
+        nothrow_left--;
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
 }

@@ -11,3 +11,8 @@ std::string make_temp_dir();
 // Write / read a whole file.
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
+
+// Out of memory on demand: after n more allocations through the non-throwing
+// new[] (the one the tile helpers use), every further one returns nullptr, until
+// this is called again with n < 0 (the default: never fail).
+void fail_nothrow_new_after(int n);

@@ -3,6 +3,7 @@
 // each gets its screen or file command, with its return handling, when built.
 #include "screens/frm1.h"
 #include "screens/frm2.h"
+#include "screens/frm6.h"
 
 void frm1_cmd_editimage() {}
 
@@ -16,7 +17,12 @@ void frm1_cmd_palette()
     frm1_init();
 }
 
-void frm1_cmd_sizes() {}
+void frm1_cmd_sizes()
+{
+    frm6_handle();
+    frm1_init();
+    frm1_redraw();
+}
 
 void frm1_cmd_attributes() {}
 
