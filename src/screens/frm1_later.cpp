@@ -5,9 +5,25 @@
 #include "screens/frm2.h"
 #include "screens/frm6.h"
 
+#include "core/state.h"
+#include "platform/platform.h"
+#include "screens/frm5.h"
+
 void frm1_cmd_editimage() {}
 
-void frm1_cmd_browser() {}
+// The tile set browser: the map screen first redraws once without its
+// current-tile panel (the browser repaints that panel in place while it runs).
+void frm1_cmd_browser()
+{
+    const int shown = current_open;
+    current_open = 0;
+    frm1_redraw();
+    current_open = shown;
+    frm5_handle();
+    plat_set_context("map screen");
+    frm1_init();
+    frm1_redraw();
+}
 
 // The editor puts back the area it covered, so only the pointer range and the
 // map screen's widgets are set again.
