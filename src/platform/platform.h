@@ -1,7 +1,7 @@
 // The platform layer: the only place that knows the machine. Screens draw into
 // the virtual screen and read the pointer, keys and time only through these calls.
-// Two implementations: platform_live.cpp (the program, an X11 window through
-// Allegro) and tests/scripted_platform.cpp (a person's actions from a script).
+// Two implementations: platform_live.cpp (the program, a window through SDL2)
+// and tests/scripted_platform.cpp (a person's actions from a script).
 #pragma once
 
 #include <allegro.h>

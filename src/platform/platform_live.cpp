@@ -1,9 +1,14 @@
-// The live platform: the program's X11 window through Allegro. Shows the virtual
-// screen scaled by a whole factor, draws the pointer itself at present time, maps
-// the pointer back to 640 x 480 and paces the loops. Linked into the program only.
+// The live platform: the program's window through SDL2, with Allegro kept for
+// the memory bitmaps, the font and the drawing. Shows the virtual screen scaled
+// by a whole factor, draws the pointer itself, turns SDL's events into Allegro's
+// scan codes and key buffer, and sleeps in SDL's event wait while nothing
+// happens. Linked into the program and the present benchmark.
 //
-// Sections: state and clocks; presenting; start and end; pointer; keys; time.
+// Sections: state and clocks; presenting; events; start and end; pointer; keys;
+// time.
 #include "platform/platform.h"
+
+#include <SDL.h>
 
 #include <cerrno>
 #include <clocale>
@@ -13,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+
+#include "platform/keymap.h"
 
 BITMAP *vscreen = nullptr;
 
@@ -25,35 +32,50 @@ constexpr int VW = 640, VH = 480;
 constexpr long long NS_PER_FRAME = 1000000000LL / 60;
 // Room left on the desktop for window borders, title bar and panels.
 constexpr int DESKTOP_MARGIN_W = 8, DESKTOP_MARGIN_H = 80;
-// Longest sleep of a poll that saw no input, for half a second after the last
-// input (X input reaches Allegro every ~10 ms anyway); after that a poll sleeps
-// to the next frame, so a long idle wakes 60 times a second and input is still
-// seen within a frame.
-constexpr long long IDLE_SLEEP_NS = 4000000LL;
-constexpr long long DEEP_IDLE_AFTER_NS = 500000000LL;
+// After the last input the loop keeps waking once a frame for this long (a
+// screen may still be reacting to it); after that, with no button or key held,
+// plat_poll waits for the next event with no time-out at all.
+constexpr long long AWAKE_AFTER_INPUT_NS = 250000000LL;
+// A display that refuses the first connection (an X server resetting after its
+// last client left) is asked again this many times, this far apart.
+constexpr int OPEN_TRIES = 10;
+constexpr int OPEN_RETRY_MS = 100;
+constexpr int KEYBUF_SIZE = 64; // as Allegro's key buffer
 
+// The pointer: Allegro's default arrow, drawn with its hotspot at (1, 1).
+// '#' black, 'o' white, anything else left as the picture is.
+constexpr int ARROW_W = 16, ARROW_H = 16, ARROW_FOCUS_X = 1, ARROW_FOCUS_Y = 1;
+const char *const ARROW[ARROW_H] = {
+    "##",       "#o#",       "#oo#",       "#ooo#",     "#oooo#",  "#ooooo#",
+    "#oooooo#", "#ooooooo#", "#oooooooo#", "#ooooo###", "#oo#oo#", "#o#.#oo#",
+    ".#..#oo#", ".....#oo#", ".....#oo#",  "......##",
+};
+
+SDL_Window *window = nullptr;
+SDL_Surface *surface = nullptr; // the window's own, at the desktop's pixel format
+bool sdl_started = false, allegro_started = false, started = false;
 int scale = 1;
-BITMAP *frame = nullptr;  // 640 x 480 at the screen's depth: picture + pointer
-constexpr int BAND = 16;  // rows of `frame` scaled at a time
-BITMAP *band = nullptr;   // 640 * scale x BAND * scale at the screen's depth
 BITMAP *shadow = nullptr; // the virtual screen as last presented
 PALETTE shown;            // masked to 0..63
-bool started = false;
+uint32_t lut[256];        // `shown` in ARGB8888, 8 bits a component
+constexpr uint32_t arrow_black = 0xff000000u, arrow_white = 0xffffffffu;
 bool pointer_visible = true;
-bool palette_changed = true;
+bool full_present = true;    // palette, new surface: the whole picture again
+bool window_exposed = false; // the window needs its surface shown again as it is
+long long last_frame_checked = -1;
+long long clock_start = 0;
+long long last_input_ns = 0;
+bool traced_first_frame = false;
+
+// Input as the screens see it.
+int mx = 0, my = 0, mb = 0;                                           // picture pixels
 int range_x1 = 0, range_y1 = 0, range_x2 = VW - 1, range_y2 = VH - 1; // pointer range
 int presented_x = -1, presented_y = -1; // pointer as last presented, -1 hidden
-long long last_frame_checked = -1;      // frame number of the last present check
-long long clock_start = 0;              // ns on CLOCK_MONOTONIC at plat_open
-
-volatile int close_requested = 0;
-volatile unsigned key_events = 0; // every press and release, from Allegro's thread
-
-// What plat_poll saw last time, to tell whether any input changed.
-int seen_x = -1, seen_y = -1, seen_b = -1;
-unsigned seen_keys = 0;
-int seen_close = 0;
-long long last_input_ns = 0;
+bool held[KEY_MAX];
+int keybuf[KEYBUF_SIZE];
+int keybuf_head = 0, keybuf_count = 0;
+int text_slot = -1; // key buffer slot whose character the desktop may still give
+bool close_requested = false;
 
 long long now_ns()
 {
@@ -67,6 +89,11 @@ long long frame_number()
     return (now_ns() - clock_start) / NS_PER_FRAME;
 }
 
+long long next_frame_ns()
+{
+    return clock_start + (frame_number() + 1) * NS_PER_FRAME;
+}
+
 void sleep_until(long long ns)
 {
     timespec t;
@@ -76,114 +103,169 @@ void sleep_until(long long ns)
     }
 }
 
-void on_close_button()
+int clamp(int v, int lo, int hi)
 {
-    close_requested = 1;
-}
-void on_key_event(int)
-{
-    key_events = key_events + 1;
+    return v < lo ? lo : v > hi ? hi : v;
 }
 
 // ---- presenting -------------------------------------------------------------
 
-bool picture_changed()
+// 6-bit components to 8 as Allegro converts them, so the window shows exactly
+// the colours it always has.
+void build_lut()
 {
-    for (int y = 0; y < VH; y++)
-        if (std::memcmp(vscreen->line[y], shadow->line[y], VW) != 0)
-            return true;
-    return false;
+    for (int i = 0; i < PAL_SIZE; i++)
+        lut[i] = 0xff000000u | static_cast<uint32_t>(_rgb_scale_6[shown[i].r]) << 16 |
+                 static_cast<uint32_t>(_rgb_scale_6[shown[i].g]) << 8 |
+                 static_cast<uint32_t>(_rgb_scale_6[shown[i].b]);
 }
 
-int pointer_x()
+// Rows of the virtual screen that differ from what was presented, as [y0, y1).
+bool changed_rows(int &y0, int &y1)
 {
-    return mouse_x / scale;
-}
-int pointer_y()
-{
-    return mouse_y / scale;
-}
-
-// Scales `frame` rows y0 .. y0 + BAND - 1 into `band`, each pixel a block of
-// scale x scale. A band stays in the cache, and one blit of it is one copy to
-// the X server (the screen's own blit sends the rectangle in one piece).
-template <typename Pixel> void scale_band(int y0)
-{
-    for (int y = 0; y < BAND; y++) {
-        const Pixel *src = reinterpret_cast<const Pixel *>(frame->line[y0 + y]);
-        Pixel *out = reinterpret_cast<Pixel *>(band->line[y * scale]);
-        Pixel *o = out;
-        for (int x = 0; x < VW; x++) {
-            Pixel p = src[x];
-            for (int k = 0; k < scale; k++)
-                *o++ = p;
-        }
-        for (int k = 1; k < scale; k++)
-            std::memcpy(band->line[y * scale + k], out, sizeof(Pixel) * VW * scale);
-    }
-}
-
-// The scaled copy of `frame` to the screen: by hand for 4- and 2-byte pixels
-// (measured at 2x: 0.8 ms against 1.1-1.5 ms for stretch_blit), else stretch_blit.
-void scale_to_screen()
-{
-    int bytes = (bitmap_color_depth(frame) + 7) / 8;
-    if (bytes != 4 && bytes != 2) {
-        stretch_blit(frame, screen, 0, 0, VW, VH, 0, 0, VW * scale, VH * scale);
-        return;
-    }
-    for (int y0 = 0; y0 < VH; y0 += BAND) {
-        if (bytes == 4)
-            scale_band<uint32_t>(y0);
-        else
-            scale_band<uint16_t>(y0);
-        blit(band, screen, 0, 0, 0, y0 * scale, VW * scale, BAND * scale);
-    }
-}
-
-void present()
-{
-    for (int y = 0; y < VH; y++)
-        std::memcpy(shadow->line[y], vscreen->line[y], VW);
-    blit(shadow, frame, 0, 0, 0, 0, VW, VH); // 8 -> screen depth through `shown`
-    int px = -1, py = -1;
-    if (pointer_visible) {
-        px = pointer_x();
-        py = pointer_y();
-        draw_sprite(frame, mouse_sprite, px - mouse_x_focus, py - mouse_y_focus);
-    }
-    acquire_screen();
-    if (scale == 1)
-        blit(frame, screen, 0, 0, 0, 0, VW, VH);
-    else
-        scale_to_screen();
-    release_screen();
-    presented_x = px;
-    presented_y = py;
-    palette_changed = false;
-
-    static bool traced = false;
-    if (!traced) {
-        traced = true;
-        if (std::getenv("GRIDLOOM_TRACE_FIRST_FRAME")) {
-            timespec t;
-            clock_gettime(CLOCK_REALTIME, &t);
-            std::fprintf(stderr,
-                         "gridloom: first frame presented at %lld.%06ld s (CLOCK_REALTIME)\n",
-                         static_cast<long long>(t.tv_sec), t.tv_nsec / 1000);
-        }
-    }
+    y0 = 0;
+    while (y0 < VH && std::memcmp(vscreen->line[y0], shadow->line[y0], VW) == 0)
+        y0++;
+    if (y0 == VH)
+        return false;
+    y1 = VH;
+    while (std::memcmp(vscreen->line[y1 - 1], shadow->line[y1 - 1], VW) == 0)
+        y1--;
+    return true;
 }
 
 bool present_due()
 {
-    if (palette_changed)
+    if (full_present || window_exposed)
         return true;
-    int px = pointer_visible ? pointer_x() : -1;
-    int py = pointer_visible ? pointer_y() : -1;
+    int px = pointer_visible ? mx : -1, py = pointer_visible ? my : -1;
     if (px != presented_x || py != presented_y)
         return true;
-    return picture_changed();
+    int y0, y1;
+    return changed_rows(y0, y1);
+}
+
+// Picture row y, columns x0 .. x1 - 1, through the palette with the pointer
+// drawn over it, into `out` (ARGB8888).
+void compose_row(int y, int x0, int x1, uint32_t *out)
+{
+    const unsigned char *src = shadow->line[y];
+    for (int x = x0; x < x1; x++)
+        out[x - x0] = lut[src[x]];
+    if (!pointer_visible)
+        return;
+    int ay = y - (my - ARROW_FOCUS_Y);
+    if (ay < 0 || ay >= ARROW_H)
+        return;
+    int ax0 = mx - ARROW_FOCUS_X;
+    for (int i = 0; ARROW[ay][i]; i++) {
+        int x = ax0 + i;
+        if (x < x0 || x >= x1)
+            continue;
+        if (ARROW[ay][i] == '#')
+            out[x - x0] = arrow_black;
+        else if (ARROW[ay][i] == 'o')
+            out[x - x0] = arrow_white;
+    }
+}
+
+// Writes the picture rectangle (x, y, w, h) into the window surface, each pixel
+// a block of scale x scale.
+void draw_rect(const SDL_Rect &r)
+{
+    static uint32_t row[VW];
+    static uint32_t wide[VW * 4];
+    const bool native = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    auto *pixels = static_cast<unsigned char *>(surface->pixels);
+    const int bpp = surface->format->BytesPerPixel;
+    for (int y = r.y; y < r.y + r.h; y++) {
+        compose_row(y, r.x, r.x + r.w, row);
+        uint32_t *o = wide;
+        if (scale == 1) {
+            o = row;
+        } else {
+            for (int x = 0; x < r.w; x++)
+                for (int k = 0; k < scale; k++)
+                    *o++ = row[x];
+            o = wide;
+        }
+        unsigned char *dst = pixels + static_cast<size_t>(y) * scale * surface->pitch +
+                             static_cast<size_t>(r.x) * scale * bpp;
+        if (native)
+            std::memcpy(dst, o, sizeof(uint32_t) * r.w * scale);
+        else
+            SDL_ConvertPixels(r.w * scale, 1, SDL_PIXELFORMAT_ARGB8888, o,
+                              static_cast<int>(sizeof(uint32_t)) * r.w * scale,
+                              surface->format->format, dst, surface->pitch);
+        for (int k = 1; k < scale; k++)
+            std::memcpy(dst + static_cast<size_t>(k) * surface->pitch, dst,
+                        static_cast<size_t>(r.w) * scale * bpp);
+    }
+}
+
+SDL_Rect pointer_rect(int px, int py)
+{
+    SDL_Rect r{px - ARROW_FOCUS_X, py - ARROW_FOCUS_Y, ARROW_W, ARROW_H};
+    int x1 = clamp(r.x + r.w, 0, VW), y1 = clamp(r.y + r.h, 0, VH);
+    r.x = clamp(r.x, 0, VW);
+    r.y = clamp(r.y, 0, VH);
+    r.w = x1 - r.x;
+    r.h = y1 - r.y;
+    return r;
+}
+
+void trace_first_frame()
+{
+    if (traced_first_frame)
+        return;
+    traced_first_frame = true;
+    if (std::getenv("GRIDLOOM_TRACE_FIRST_FRAME")) {
+        timespec t;
+        clock_gettime(CLOCK_REALTIME, &t);
+        std::fprintf(stderr, "gridloom: first frame presented at %lld.%06ld s (CLOCK_REALTIME)\n",
+                     static_cast<long long>(t.tv_sec), t.tv_nsec / 1000);
+    }
+}
+
+// Shows what changed since the last present: the rows of the picture that
+// differ, and where the pointer was and is; everything after a palette change.
+void present(bool everything)
+{
+    SDL_Rect rects[3];
+    int n = 0;
+    int y0 = 0, y1 = 0;
+    if (everything || full_present) {
+        y0 = 0;
+        y1 = VH;
+        rects[n++] = SDL_Rect{0, 0, VW, VH};
+    } else {
+        if (changed_rows(y0, y1))
+            rects[n++] = SDL_Rect{0, y0, VW, y1 - y0};
+        if (presented_x >= 0)
+            rects[n++] = pointer_rect(presented_x, presented_y);
+        if (pointer_visible)
+            rects[n++] = pointer_rect(mx, my);
+    }
+    for (int y = y0; y < y1; y++)
+        std::memcpy(shadow->line[y], vscreen->line[y], VW);
+    int shown_n = 0;
+    for (int i = 0; i < n; i++) {
+        if (rects[i].w <= 0 || rects[i].h <= 0)
+            continue;
+        draw_rect(rects[i]);
+        rects[shown_n++] = SDL_Rect{rects[i].x * scale, rects[i].y * scale, rects[i].w * scale,
+                                    rects[i].h * scale};
+    }
+    if (window_exposed)
+        SDL_UpdateWindowSurface(window);
+    else if (shown_n)
+        SDL_UpdateWindowSurfaceRects(window, rects, shown_n);
+    window_exposed = false;
+    full_present = false;
+    presented_x = pointer_visible ? mx : -1;
+    presented_y = pointer_visible ? my : -1;
+    trace_first_frame();
 }
 
 // Presents when the picture, pointer or palette changed, at most once a frame.
@@ -194,7 +276,149 @@ void present_if_due()
         return;
     last_frame_checked = f;
     if (present_due())
-        present();
+        present(false);
+}
+
+// ---- events -----------------------------------------------------------------
+
+void keybuf_push(int value)
+{
+    text_slot = -1;
+    if (keybuf_count == KEYBUF_SIZE)
+        return;
+    int slot = (keybuf_head + keybuf_count) % KEYBUF_SIZE;
+    keybuf[slot] = value;
+    keybuf_count++;
+    text_slot = slot;
+}
+
+void on_key_down(const SDL_KeyboardEvent &e)
+{
+    int code = keymap_scancode(e.keysym.scancode);
+    if (code && !e.repeat)
+        held[code] = true;
+    // Shift, Control, Alt and the lock keys change other keys; alone they put
+    // nothing in the buffer.
+    if (code == 0 || code >= KEY_MODIFIERS) {
+        text_slot = -1;
+        return;
+    }
+    unsigned mods = e.keysym.mod;
+    keybuf_push(keymap_readkey(code, keymap_ascii(code, mods)));
+    // The desktop's layout may give another character for this key in a text
+    // event right after it; a key with Control or Alt gives none.
+    if (mods & (KMOD_CTRL | KMOD_ALT))
+        text_slot = -1;
+}
+
+// The character the desktop's layout gives for the key just pressed replaces
+// the US layout's one; a character the editor cannot take (outside ASCII) leaves
+// the key with none.
+void on_text(const char *text)
+{
+    if (text_slot < 0)
+        return;
+    unsigned char c = static_cast<unsigned char>(text[0]);
+    int ascii = (c >= 32 && c < 127 && text[1] == '\0') ? c : 0;
+    keybuf[text_slot] = (keybuf[text_slot] & ~0xff) | ascii;
+    text_slot = -1;
+}
+
+void on_pointer(int wx, int wy)
+{
+    // Window pixels to picture pixels, rounding down outside the window too.
+    int x = wx >= 0 ? wx / scale : -((-wx + scale - 1) / scale);
+    int y = wy >= 0 ? wy / scale : -((-wy + scale - 1) / scale);
+    mx = clamp(x, range_x1, range_x2);
+    my = clamp(y, range_y1, range_y2);
+}
+
+int button_bit(int button)
+{
+    return button == SDL_BUTTON_LEFT     ? 1
+           : button == SDL_BUTTON_RIGHT  ? 2
+           : button == SDL_BUTTON_MIDDLE ? 4
+                                         : 0;
+}
+
+// Takes one event in; true when it was input (keys, pointer, close button).
+bool handle_event(const SDL_Event &e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        on_key_down(e.key);
+        return true;
+    case SDL_KEYUP: {
+        int code = keymap_scancode(e.key.keysym.scancode);
+        if (code)
+            held[code] = false;
+        text_slot = -1;
+        return true;
+    }
+    case SDL_TEXTINPUT:
+        on_text(e.text.text);
+        return true;
+    case SDL_MOUSEMOTION:
+        on_pointer(e.motion.x, e.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        on_pointer(e.button.x, e.button.y);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            mb |= button_bit(e.button.button);
+        else
+            mb &= ~button_bit(e.button.button);
+        return true;
+    case SDL_QUIT:
+        close_requested = true;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            close_requested = true;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            window_exposed = true;
+            last_frame_checked = -1;
+            return false;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            surface = SDL_GetWindowSurface(window);
+            full_present = true;
+            last_frame_checked = -1;
+            return false;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys released elsewhere are never seen here.
+            std::memset(held, 0, sizeof held);
+            mb = 0;
+            return true;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+// Takes in every event waiting; true when any was input.
+bool drain_events()
+{
+    bool input = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        input |= handle_event(e);
+    if (input)
+        last_input_ns = now_ns();
+    return input;
+}
+
+bool anything_held()
+{
+    if (mb)
+        return true;
+    for (bool h : held)
+        if (h)
+            return true;
+    return false;
 }
 
 // ---- start and end ----------------------------------------------------------
@@ -209,106 +433,148 @@ int scale_from_environment()
 
 int largest_fitting_scale()
 {
-    int w = 0, h = 0;
-    if (get_desktop_resolution(&w, &h) != 0)
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return 1;
     for (int s = 4; s > 1; s--)
-        if (VW * s <= w - DESKTOP_MARGIN_W && VH * s <= h - DESKTOP_MARGIN_H)
+        if (VW * s <= mode.w - DESKTOP_MARGIN_W && VH * s <= mode.h - DESKTOP_MARGIN_H)
             return s;
     return 1;
 }
 
-bool set_mode(int s)
-{
-    const int depths[] = {desktop_color_depth(), 32, 24, 16};
-    for (int depth : depths) {
-        if (depth != 32 && depth != 24 && depth != 16 && depth != 15)
-            continue;
-        set_color_depth(depth);
-        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, VW * s, VH * s, 0, 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Allegro's keyboard opens an X input method in the environment's locale; for a
-// UTF-8 locale Xlib parses a Compose table of thousands of lines first (10-18 ms
-// of start-up here, against 2 ms in the C locale). The editor takes ASCII only,
-// so the keyboard is opened in the C locale, which the process keeps (it never
-// asks for another one).
-void install_keyboard_in_c_locale()
+// SDL's X keyboard opens an input method in the environment's locale; for a
+// UTF-8 locale Xlib first parses a Compose table of thousands of lines (10-15 ms
+// of start-up). The editor takes ASCII only, so the video system is started in
+// the C locale, which the process keeps (it never asks for another one).
+bool init_video_in_c_locale()
 {
     const char *old = std::getenv("LC_ALL");
     std::string saved = old ? old : "";
     setenv("LC_ALL", "C", 1);
-    install_keyboard();
+    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (old)
         setenv("LC_ALL", saved.c_str(), 1);
     else
         unsetenv("LC_ALL");
     setlocale(LC_ALL, "C");
+    return ok;
+}
+
+// The window and its surface; on failure nothing is left open.
+bool open_window()
+{
+    if (!init_video_in_c_locale())
+        return false;
+    int wanted = scale_from_environment();
+    scale = wanted ? wanted : largest_fitting_scale();
+    // At the desktop's top left corner, where the window has always opened (a
+    // window manager may still place it elsewhere).
+    window = SDL_CreateWindow("Gridloom", 0, 0, VW * scale, VH * scale, 0);
+    surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!surface || surface->w < VW * scale || surface->h < VH * scale) {
+        if (window)
+            SDL_DestroyWindow(window);
+        window = nullptr;
+        surface = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+// A display that is named but does not answer yet (an X server that is
+// resetting refuses connections for a moment) is tried again briefly; with no
+// display named at all there is nothing to wait for.
+bool open_window_retrying()
+{
+    for (int attempt = 0; attempt < OPEN_TRIES; attempt++) {
+        if (open_window())
+            return true;
+        const char *display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            return false;
+        SDL_Delay(OPEN_RETRY_MS);
+    }
+    return false;
+}
+
+void set_hints()
+{
+    // The window surface without OpenGL: opens in ~1 ms and starts no threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    // SIGINT and SIGTERM end the program as before rather than asking to quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // An editor leaves the screen saver and the compositor alone.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+void free_bitmaps()
+{
+    if (shadow)
+        destroy_bitmap(shadow);
+    if (vscreen)
+        destroy_bitmap(vscreen);
+    shadow = vscreen = nullptr;
 }
 
 } // namespace
 
 int plat_open()
 {
-    // Without a display the X system driver refuses and Allegro falls back to no
-    // system driver at all; setting a mode then would crash.
-    if (allegro_init() != 0)
-        return PLAT_NO_VIDEO;
-    set_window_title("Gridloom");
-    set_close_button_callback(on_close_button);
-
-    int wanted = scale_from_environment();
-    if (!wanted)
-        wanted = largest_fitting_scale();
-    scale = 0;
-    for (int s = wanted; s >= 1; s--) {
-        if (set_mode(s)) {
-            scale = s;
-            break;
-        }
+    // Allegro without a system driver: memory bitmaps, the font, the drawing and
+    // PCX work; its timer, window and input are never started.
+    if (!allegro_started) {
+        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+            return PLAT_NO_VIDEO;
+        allegro_started = true;
     }
-    if (!scale) {
-        allegro_exit();
+    set_hints();
+    if (SDL_Init(0) != 0)
+        return PLAT_NO_VIDEO;
+    sdl_started = true;
+    if (!open_window_retrying()) {
+        SDL_Quit();
+        sdl_started = false;
         return PLAT_NO_VIDEO;
     }
-    clear_to_color(screen, makecol(0, 0, 0));
-
-    install_timer();
-    if (install_mouse() < 0) {
-        allegro_exit();
-        return PLAT_NO_MOUSE;
-    }
-    // With the hardware cursor allowed, position_mouse warps the X pointer at once
-    // (else ~0.3 s later). The X cursor itself stays blank over the window: the
-    // pointer is only ever the one drawn into the picture.
-    enable_hardware_cursor();
-    install_keyboard_in_c_locale();
-    keyboard_lowlevel_callback = on_key_event;
+    SDL_ShowCursor(SDL_DISABLE); // the pointer is only ever the one in the picture
 
     set_color_conversion(COLORCONV_NONE);
     vscreen = create_bitmap_ex(8, VW, VH);
     shadow = create_bitmap_ex(8, VW, VH);
-    frame = create_bitmap(VW, VH);
-    if (scale > 1)
-        band = create_bitmap(VW * scale, BAND * scale);
-    if (!vscreen || !shadow || !frame || (scale > 1 && !band)) {
-        allegro_exit();
+    if (!vscreen || !shadow) {
+        free_bitmaps();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+        sdl_started = false;
         return PLAT_NO_VIDEO;
     }
     clear_to_color(vscreen, 0);
     clear_to_color(shadow, 0);
-    set_mouse_sprite(nullptr);
-    plat_set_mouse_range(0, 0, VW - 1, VH - 1);
 
     std::memcpy(shown, default_palette, sizeof shown);
-    set_palette_range(shown, 0, PAL_SIZE - 1, FALSE);
-    palette_changed = true;
+    build_lut();
+    std::memset(held, 0, sizeof held);
+    keybuf_head = keybuf_count = 0;
+    text_slot = -1;
+    mb = 0;
+    close_requested = false;
+    range_x1 = range_y1 = 0;
+    range_x2 = VW - 1;
+    range_y2 = VH - 1;
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    on_pointer(wx, wy);
     pointer_visible = true;
+    full_present = true;
+    window_exposed = false;
+    presented_x = presented_y = -1;
     clock_start = now_ns();
     last_frame_checked = -1;
+    last_input_ns = clock_start;
     started = true;
     return PLAT_OK;
 }
@@ -318,33 +584,27 @@ void plat_close()
     if (!started)
         return;
     started = false;
-    keyboard_lowlevel_callback = nullptr;
-    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    destroy_bitmap(frame);
-    if (band)
-        destroy_bitmap(band);
-    band = nullptr;
-    destroy_bitmap(shadow);
-    destroy_bitmap(vscreen);
-    frame = shadow = vscreen = nullptr;
-    // Ends the library's threads and X connection now rather than at exit, so
-    // that a later plat_open starts afresh (Allegro refuses a second init).
-    allegro_exit();
+    free_bitmaps();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    surface = nullptr;
+    SDL_Quit();
+    sdl_started = false;
 }
 
 // ---- pointer ----------------------------------------------------------------
 
 int plat_mouse_x()
 {
-    return pointer_x();
+    return mx;
 }
 int plat_mouse_y()
 {
-    return pointer_y();
+    return my;
 }
 int plat_mouse_b()
 {
-    return mouse_b & 3;
+    return mb & 3;
 }
 
 void plat_set_mouse_range(int x1, int y1, int x2, int y2)
@@ -353,16 +613,21 @@ void plat_set_mouse_range(int x1, int y1, int x2, int y2)
     range_y1 = y1;
     range_x2 = x2;
     range_y2 = y2;
-    set_mouse_range(x1 * scale, y1 * scale, x2 * scale + scale - 1, y2 * scale + scale - 1);
+    mx = clamp(mx, x1, x2);
+    my = clamp(my, y1, y2);
 }
 
-// Allegro's position_mouse does not clamp to the range; the pointer is put in the
-// middle of the window pixels that show picture pixel (x, y).
+// The pointer goes to the middle of the window pixels that show picture pixel
+// (x, y); motion that was waiting from before the move no longer counts.
 void plat_position_mouse(int x, int y)
 {
-    x = x < range_x1 ? range_x1 : x > range_x2 ? range_x2 : x;
-    y = y < range_y1 ? range_y1 : y > range_y2 ? range_y2 : y;
-    position_mouse(x * scale + scale / 2, y * scale + scale / 2);
+    mx = clamp(x, range_x1, range_x2);
+    my = clamp(y, range_y1, range_y2);
+    if (!window)
+        return;
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window, mx * scale + scale / 2, my * scale + scale / 2);
 }
 
 // The desktop's own pointer speed stands: the window maps the pointer one to one.
@@ -377,56 +642,61 @@ void plat_show_mouse(bool visible)
 
 bool plat_key(int scancode)
 {
-    return scancode > 0 && scancode < KEY_MAX && key[scancode];
+    return scancode > 0 && scancode < KEY_MAX && held[scancode];
 }
 bool plat_keypressed()
 {
-    return keypressed();
+    return keybuf_count > 0;
 }
 
 int plat_readkey()
 {
-    while (!keypressed())
+    while (keybuf_count == 0)
         plat_poll();
-    return readkey();
+    int k = keybuf[keybuf_head];
+    if (text_slot == keybuf_head)
+        text_slot = -1;
+    keybuf_head = (keybuf_head + 1) % KEYBUF_SIZE;
+    keybuf_count--;
+    return k;
 }
 
 void plat_clear_keybuf()
 {
-    clear_keybuf();
+    keybuf_head = keybuf_count = 0;
+    text_slot = -1;
 }
 
 // ---- time -------------------------------------------------------------------
 
+// Returns at once when input was waiting. Else it waits for input: until the
+// next frame while a button or key is held, input is recent or the picture
+// still has to be shown; with no time-out at all otherwise.
 void plat_poll()
 {
     present_if_due();
-    int x = mouse_x, y = mouse_y, b = mouse_b;
-    unsigned k = key_events;
-    // The close request counts when it comes, not while it waits to be taken (it
-    // waits for the map screen; a dialog in front must still sleep when idle).
-    int c = close_requested;
-    bool changed = x != seen_x || y != seen_y || b != seen_b || k != seen_keys || c != seen_close;
-    seen_x = x;
-    seen_y = y;
-    seen_b = b;
-    seen_keys = k;
-    seen_close = c;
-    long long now = now_ns();
-    if (changed) {
-        last_input_ns = now;
+    if (drain_events())
         return;
+    long long now = now_ns();
+    int timeout = -1;
+    if (anything_held() || now - last_input_ns < AWAKE_AFTER_INPUT_NS || present_due()) {
+        long long wait_ns = next_frame_ns() - now;
+        timeout = static_cast<int>((wait_ns + 999999) / 1000000);
+        if (timeout < 1)
+            timeout = 1;
     }
-    // Nothing happened: sleep, but wake for the next frame's present.
-    long long until = clock_start + ((now - clock_start) / NS_PER_FRAME + 1) * NS_PER_FRAME;
-    if (now - last_input_ns < DEEP_IDLE_AFTER_NS && now + IDLE_SLEEP_NS < until)
-        until = now + IDLE_SLEEP_NS;
-    sleep_until(until);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+        bool input = handle_event(e);
+        if (drain_events() || input)
+            last_input_ns = now_ns();
+    }
 }
 
 void plat_vsync()
 {
-    sleep_until(clock_start + (frame_number() + 1) * NS_PER_FRAME);
+    sleep_until(next_frame_ns());
+    drain_events();
     present_if_due();
 }
 
@@ -438,14 +708,14 @@ void plat_set_pallete(const RGB *pal)
         shown[i].b = pal[i].b & 63;
         shown[i].filler = 0;
     }
-    set_palette_range(shown, 0, PAL_SIZE - 1, FALSE);
-    palette_changed = true;
+    build_lut();
+    full_present = true;
 }
 
 bool plat_take_close_request()
 {
-    bool r = close_requested != 0;
-    close_requested = 0;
+    bool r = close_requested;
+    close_requested = false;
     return r;
 }
 
@@ -453,5 +723,5 @@ void plat_set_context(const char *) {}
 
 void plat_present_now()
 {
-    present();
+    present(true);
 }
