@@ -3,13 +3,20 @@
 // each gets its screen or file command, with its return handling, when built.
 #include "screens/frm1.h"
 #include "screens/frm2.h"
+#include "screens/frm3.h"
 #include "screens/frm6.h"
 
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/frm5.h"
 
-void frm1_cmd_editimage() {}
+void frm1_cmd_editimage()
+{
+    frm3_handle();
+    plat_set_context("map screen");
+    frm1_init();
+    frm1_redraw();
+}
 
 // The tile set browser: the map screen first redraws once without its
 // current-tile panel (the browser repaints that panel in place while it runs).
