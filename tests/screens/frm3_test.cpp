@@ -215,11 +215,11 @@ TEST_F(TileEditorTest, PaletteGridPicksColours)
 namespace
 {
 
-struct StepCase {
+struct NextTileCase {
     bool keep; // the answer to the question about tile 5
 };
 
-class StepNext : public TileEditorTest, public ::testing::WithParamInterface<StepCase>
+class StepNext : public TileEditorTest, public ::testing::WithParamInterface<NextTileCase>
 {
 };
 
@@ -247,7 +247,8 @@ TEST_P(StepNext, AsksAboutTheTileLeftThenShowsTheNext)
     EXPECT_EQ(tile_bytes(6), pattern_bytes(6));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StepNext, ::testing::Values(StepCase{true}, StepCase{false}));
+INSTANTIATE_TEST_SUITE_P(Answers, StepNext,
+                         ::testing::Values(NextTileCase{true}, NextTileCase{false}));
 
 // Back with keypad minus (no question: nothing changed), and at either end of
 // the set the same tile stays current. A new tile gets its own baseline: Undo
