@@ -390,6 +390,8 @@ void frm2_draw()
         drive_buttons();
 
     frm2_dirinfo();
+    // The bar shows the first entry selected, so LOAD at once loads that one.
+    filelist_copy_selected();
     frm2_drawdir();
     plat_show_mouse(true);
 }
@@ -567,8 +569,11 @@ void frm2_handle()
     frm2_open();
     frm2_init();
     frm2_draw();
+    // In Save mode the name field's step waits a frame each pass; in Load mode
+    // nothing waits, so the pass polls.
     while (true) {
-        plat_poll();
+        if (!SAVE)
+            plat_poll();
         if (frm2_pass())
             break;
     }
