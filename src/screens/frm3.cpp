@@ -348,8 +348,16 @@ bool frm3_pickblock(BITMAP *ext, int &sx, int &sy)
 {
     const int tx = tilesize_x, ty = tilesize_y;
     const int W = ext->w, H = ext->h;
-    const int L = 310 - W / 2, R = 330 + W / 2, T = 230 - H / 2, B = 260 + H / 2;
     const int max_sx = W - tx, max_sy = H - ty;
+    // The panel is the picture's width plus its margins, but never narrower than
+    // the position label needs (its longest text is that of the largest offsets):
+    // a narrower one let the label run past the panel, smear as it changed and
+    // stay on the screen beyond the area put back.
+    char longest[40];
+    std::snprintf(longest, sizeof longest, "X: %d  Y: %d", max_sx, max_sy);
+    const int label_w = 8 * static_cast<int>(std::strlen(longest)) + 10;
+    const int PW = W > label_w ? W : label_w;
+    const int L = 310 - PW / 2, R = 330 + PW / 2, T = 230 - H / 2, B = 260 + H / 2;
     const int sl = L, st = T, sw = R + 55 - L + 1, sh = B - T + 1;
     BitmapPtr saved = bitmap_ptr(create_bitmap_ex(8, sw, sh));
     if (!saved)
@@ -489,8 +497,8 @@ std::string frm3_choose(const char *mode)
 {
     wildcard = "*.pcx";
     modeflag = mode;
-    // The editor's keys never read the key buffer: what they left there would be
-    // typed into the name field.
+    // The editor's keys never read the key buffer: the selector starts from an
+    // empty one.
     plat_clear_keybuf();
     std::string name = frm4_handle();
     plat_set_context(CONTEXT);

@@ -276,6 +276,36 @@ TEST_F(TileEditorTest, PickerOnAPictureLargerInOneDirectionOnly)
             ASSERT_EQ(pixel(1, x, y), y < 8 ? pic(24 + x, y) : 0) << x << "," << y;
 }
 
+// A picture narrower than its position label: the panel widens to hold the
+// label, which is repainted whole at every step and gone when the picker closes.
+TEST_F(TileEditorTest, PickerLabelOfANarrowPicture)
+{
+    make_tiles(32, 32, 1);
+    write_file(dir + "/p.pcx", picture_bytes(10, 40));
+    std::vector<unsigned char> before = screen_copy();
+    script::tap(KEY_ESC, 27);
+    for (int i = 0; i < 3; i++) {
+        script::tap(KEY_DOWN);
+        script::wait(1);
+    }
+    EXPECT_THROW(frm3_loadpcx("p.pcx"), ScriptExhausted);
+    // "X: 0  Y: 8" is the longest label: the panel is 8 * 10 + 10 wide
+    const int L = 310 - 45, B = 260 + 20;
+    EXPECT_TRUE(shows_text(L + 15, B - 17, "X: 0  Y: 3", BLACK_COLOR, MEDIUM_COLOR));
+    EXPECT_EQ(screen(L + 10, 230 - 20 + 10 + 3), LIGHT_COLOR); // the frame moved down 3
+
+    make_tiles(32, 32, 1);
+    script::reset();
+    script::tap(KEY_ESC, 27);
+    script::tap(KEY_DOWN);
+    script::wait(1);
+    script::tap(KEY_ENTER, 13);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    EXPECT_EQ(differing(screen_copy(), before), 0);
+    EXPECT_EQ(pixel(1, 0, 0), pic(0, 1));
+    EXPECT_EQ(pixel(1, 10, 0), 0);
+}
+
 // Through the editor: after an import, Undo gives back the tile from before it
 // and leaving asks about the import.
 TEST_F(TileEditorTest, AnImportIsUndoneAndAskedAbout)
@@ -294,10 +324,16 @@ TEST_F(TileEditorTest, AnImportIsUndoneAndAskedAbout)
     EXPECT_STREQ(wildcard, "*.pcx");
     EXPECT_STREQ(modeflag, "Load");
 
+    // The selector offers the listed picture; the editor's own keys ("h", then
+    // "l") are not typed into its name field.
     script::reset();
     script::wait(2);
+    key(KEY_H, 'h');
+    key(KEY_H, 'h');
     key(KEY_L, 'l');
-    give_name("p.pcx");
+    script::wait(2);
+    script::tap(KEY_ENTER, 13);
+    script::wait(2);
     done();
     answer_yes();
     ASSERT_TRUE(run_editor());
