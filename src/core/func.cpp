@@ -7,15 +7,20 @@
 #include "core/func.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/platform.h"
 
-namespace {
+namespace
+{
 
 // Division rounding down, for centring on coordinates that may be negative.
-int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floor_div(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 void box_up_pixels(BITMAP *bmp, int x1, int y1, int x2, int y2, const char *caption)
 {
@@ -147,10 +152,12 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
 
     int w = 10 * (c1 > c2 ? c1 : c2);
 
+    // Released on every way out, also when the input ends while the box waits.
     plat_show_mouse(false);
-    BITMAP *saved = create_bitmap_ex(8, 2 * half + 5, 65);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 2 * half + 5, 65),
+                                                      destroy_bitmap);
     if (saved)
-        blit(vscreen, saved, bx1, by1, 0, 0, saved->w, saved->h);
+        blit(vscreen, saved.get(), bx1, by1, 0, 0, saved->w, saved->h);
     plat_show_mouse(true);
 
     bool two = c2 != 0;
@@ -183,8 +190,8 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
 
     plat_show_mouse(false);
     if (saved) {
-        blit(saved, vscreen, 0, 0, bx1, by1, saved->w, saved->h);
-        destroy_bitmap(saved);
+        blit(saved.get(), vscreen, 0, 0, bx1, by1, saved->w, saved->h);
+        saved.reset();
     }
     plat_show_mouse(true);
 
@@ -194,7 +201,8 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
 
 // --- entry fields --------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // The entry field loop shared by get_input and get_numstr; erase_w is the width
 // of the area erased before each redraw, accept says which characters count.
@@ -316,4 +324,7 @@ TILE bitmap2tile(BITMAP *bmp)
     return t;
 }
 
-void free_tile(TILE tile) { delete[] tile; }
+void free_tile(TILE tile)
+{
+    delete[] tile;
+}

@@ -219,15 +219,20 @@ int frm4_pass()
 std::string frm4_handle()
 {
     plat_set_context("file selector");
-    frm4_init();
-    frm4_draw();
-    for (;;) {
-        int r = frm4_pass();
-        if (r == 2)
-            return "";
-        if (r == 1) {
-            frm4_close();
-            return filename;
+    try {
+        frm4_init();
+        frm4_draw();
+        for (;;) {
+            int r = frm4_pass();
+            if (r == 2)
+                return "";
+            if (r == 1) {
+                frm4_close();
+                return filename;
+            }
         }
+    } catch (...) {
+        frm4_close(); // the input ended meanwhile: the area beneath is given back
+        throw;
     }
 }

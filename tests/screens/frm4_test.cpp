@@ -233,10 +233,21 @@ TEST_F(FileSelector, PaintsItsLayoutAndPutsTheScreenBack)
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++)
             ASSERT_EQ(px(x, y), getpixel(before, x, y)) << x << "," << y;
-    destroy_bitmap(before);
     int x1, y1, x2, y2;
     script::pointer_range(x1, y1, x2, y2); // left for the caller to set again
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{195, 70, 375, 245}));
+
+    // Input that ends while the dialog waits: the area is given back and released.
+    for (int frames = 0; frames < 6; frames++) {
+        script::reset();
+        script::wait(frames);
+        EXPECT_THROW(frm4_handle(), ScriptExhausted);
+        EXPECT_EQ(frm4_bg, nullptr);
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                ASSERT_EQ(px(x, y), getpixel(before, x, y)) << x << "," << y;
+    }
+    destroy_bitmap(before);
 }
 
 TEST_F(FileSelector, DriveButtonsShowOnlyWhenOffered)
