@@ -4,21 +4,74 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/init.h"
 #include "scripted_platform.h"
 
+namespace
+{
+
+// Removes a tree without following links, giving every directory back the
+// permissions to be read and emptied first (tests take them away).
+void remove_tree(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        chmod(path.c_str(), 0700);
+        if (DIR *d = opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (dirent *e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names.push_back(e->d_name);
+            closedir(d);
+            for (const std::string &n : names)
+                remove_tree(path + "/" + n);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+// Every directory a test process makes lies under one of its own in the system's
+// temp folder, removed when the process ends.
+struct TempRoot {
+    std::string path;
+    ~TempRoot()
+    {
+        if (!path.empty())
+            remove_tree(path);
+    }
+};
+TempRoot temp_root;
+
+} // namespace
+
 std::string make_temp_dir()
 {
-    char tmpl[] = "/tmp/gridloom-test-XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("mkdtemp failed");
-    return tmpl;
+    if (temp_root.path.empty()) {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/gridloom-test-XXXXXX";
+        if (!mkdtemp(&tmpl[0]))
+            throw std::runtime_error("mkdtemp failed");
+        temp_root.path = tmpl;
+    }
+    static int serial = 0;
+    std::string dir = temp_root.path + "/" + std::to_string(++serial);
+    if (mkdir(dir.c_str(), 0700) != 0)
+        throw std::runtime_error("mkdir failed");
+    return dir;
 }
 
 std::string start_editor_in_temp_dir()

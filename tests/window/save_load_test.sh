@@ -41,7 +41,8 @@ press_key Return
 wait_for_pixel $(inside 3 2) "$BLACK"
 expect_pixel $(inside 10 7) "$BLACK" "loaded cell (10, 7)"
 expect_pixel $(inside 4 2) "$DARK" "empty cell (4, 2)"
-cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-save-load.png"
+# for a look at the loaded map: GRIDLOOM_SHOT=path keeps the last screenshot
+if [ -n "${GRIDLOOM_SHOT:-}" ]; then cp "$WORK/shot.png" "$GRIDLOOM_SHOT"; fi
 
 quit_program
 echo "ok"
