@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "core/state.h"
 #include "platform/platform.h"
@@ -414,9 +415,11 @@ void frm5_copy()
     plat_show_mouse(false);
     plat_set_mouse_range(frame.x1, frame.y1, frame.x2, frame.y2);
     plat_position_mouse(320, y + 5);
-    BITMAP *saved = create_bitmap_ex(8, 165, 75);
+    // Released on every way out, also when the input ends while the dialog waits.
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 165, 75),
+                                                      destroy_bitmap);
     if (saved)
-        blit(vscreen, saved, frame.x1, frame.y1, 0, 0, saved->w, saved->h);
+        blit(vscreen, saved.get(), frame.x1, frame.y1, 0, 0, saved->w, saved->h);
 
     drawbox_up(frame);
     drawbox_up(field[0]);
@@ -459,8 +462,8 @@ void frm5_copy()
 
     plat_show_mouse(false);
     if (saved) {
-        blit(saved, vscreen, 0, 0, frame.x1, frame.y1, saved->w, saved->h);
-        destroy_bitmap(saved);
+        blit(saved.get(), vscreen, 0, 0, frame.x1, frame.y1, saved->w, saved->h);
+        saved.reset();
     }
     confine_to_window();
     plat_position_mouse(320, (wy1() + wy2()) / 2);

@@ -36,6 +36,10 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -s "$WORK/stderr" ]; then
+        echo "the program's last words:" >&2
+        tail -n 40 "$WORK/stderr" >&2
+    fi
     if [ -f "$WORK/shot.png" ]; then
         cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-window-failed.png"
         echo "last screenshot kept as ${TMPDIR:-/tmp}/gridloom-window-failed.png" >&2
