@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # CPU of the editor sitting idle on the map screen: starts a private Xvfb and the
 # program, waits until the map screen is up and the pointer rests on it, then
-# reads the process's CPU time (all its threads, Allegro's own included) from
-# /proc over 10 s. Goal: <= 2.5 % of one core.
+# reads the CPU time of each of its threads (/proc schedstat, in nanoseconds)
+# and their wake-ups (context switches) over 20 s, and counts the threads.
+# Goal: <= 0.1 % of one core.
 # Usage: bench/idle_cpu.sh [path/to/gridloom] [seconds]
 BIN=$(realpath "${1:-build/gridloom}")
-SECONDS_MEASURED=${2:-10}
+SECONDS_MEASURED=${2:-20}
 source "$(dirname "$0")/lib.sh"
 
 (cd "$WORK" && exec "$BIN" >/dev/null 2>&1) &
@@ -15,22 +16,29 @@ sleep 1
 xdotool mousemove 700 500 # over the window, as a person's pointer would be
 sleep 1
 
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{ print $14 + $15 }' "$1/stat"; }
-declare -A before
-for t in /proc/$PROG_PID/task/*; do before[${t##*/}]=$(cpu "$t"); done
-total0=$(cpu "/proc/$PROG_PID")
+cpu_ns() { awk '{ print $1 }' "$1/schedstat"; }
+wakeups() { awk '/ctxt_switches/ { n += $2 } END { print n }' "$1/status"; }
+declare -A cpu0 wake0
+for t in /proc/$PROG_PID/task/*; do
+    cpu0[${t##*/}]=$(cpu_ns "$t")
+    wake0[${t##*/}]=$(wakeups "$t")
+done
 sleep "$SECONDS_MEASURED"
-total1=$(cpu "/proc/$PROG_PID")
 
-echo "idle on the map screen, ${SECONDS_MEASURED} s, $(awk '/VmHWM/ { print $2 / 1024 " MB peak" }' "/proc/$PROG_PID/status")"
+echo "idle on the map screen, ${SECONDS_MEASURED} s," \
+    "$(awk '/^Threads/ { print $2 }' "/proc/$PROG_PID/status") thread(s)," \
+    "$(awk '/VmHWM/ { printf "%.1f MB peak", $2 / 1024 }' "/proc/$PROG_PID/status")"
+total=0
 for t in /proc/$PROG_PID/task/*; do
     id=${t##*/}
-    [ -n "${before[$id]:-}" ] || continue
+    [ -n "${cpu0[$id]:-}" ] || continue
+    d=$(($(cpu_ns "$t") - cpu0[$id]))
+    w=$(($(wakeups "$t") - wake0[$id]))
+    total=$((total + d))
     name=thread
     [ "$id" = "$PROG_PID" ] && name="main loop"
-    awk -v d=$(($(cpu "$t") - before[$id])) -v s="$SECONDS_MEASURED" -v hz="$ticks" -v n="$name $id" \
-        'BEGIN { printf "  %-20s %5.2f %%\n", n, 100 * d / hz / s }'
+    awk -v d="$d" -v w="$w" -v s="$SECONDS_MEASURED" -v n="$name $id" \
+        'BEGIN { printf "  %-20s %7.4f %%, %.1f wake-ups a second\n", n, 100 * d / 1e9 / s, w / s }'
 done
-awk -v d=$((total1 - total0)) -v s="$SECONDS_MEASURED" -v hz="$ticks" \
-    'BEGIN { printf "idle CPU: %.2f %% of one core (goal <= 2.5 %%)\n", 100 * d / hz / s }'
+awk -v d="$total" -v s="$SECONDS_MEASURED" \
+    'BEGIN { printf "idle CPU: %.4f %% of one core (goal <= 0.1 %%)\n", 100 * d / 1e9 / s }'

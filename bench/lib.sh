@@ -1,5 +1,8 @@
 # Shared steps of the benchmark scripts (sourced): a private Xvfb, and stopping
 # what was started on exit. Sets SRC, WORK, XVFB_PID, PROG_PID and DISPLAY.
+# The server keeps running when its last client leaves (-noreset): else every
+# start right after another client ended waits 30-50 ms in its first X calls.
+# XVFB_RESET=1 lets it reset, as a harder test of starting.
 set -euo pipefail
 
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +24,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+reset_flag=-noreset
+[ "${XVFB_RESET:-0}" = 1 ] && reset_flag=
+Xvfb -displayfd 3 $reset_flag -screen 0 1920x1080x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
 XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(tr -d '\n' <"$WORK/display")"

@@ -1,7 +1,8 @@
-// One present of the virtual screen to the live window at each scale: the 8-bit
-// conversion through the palette, the pointer, the scaling and the hand-over to
-// the X server (the server's own copy runs after, in its process). Goal at 2x:
-// <= 2 ms. Needs a display: run under xvfb-run (bench/README.md).
+// One present of the whole virtual screen to the live window at each scale: the
+// 8-bit conversion through the palette, the pointer, the scaling into the
+// window surface and the hand-over to the X server, which the window waits for
+// (so the wall time holds the server's copy too). Goal at 2x: <= 1 ms. Needs a
+// display: run under xvfb-run (bench/README.md).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Start-up figures of the editor on a private Xvfb: the time from starting the
 # process to its first presented frame (the map screen), and the peak resident
-# memory (VmHWM) once it is up. Goals: <= 50 ms, <= 25 MB.
+# memory (VmHWM) once it is up. Goals: <= 30 ms, <= 20 MB.
 # Usage: bench/startup.sh [path/to/gridloom] [runs]
-# Runs are a second apart: an X client started right after another one ended
-# was measured to wait ~20 ms longer in allegro_init while the server tidies up.
 BIN=$(realpath "${1:-build/gridloom}")
 RUNS=${2:-7}
 source "$(dirname "$0")/lib.sh"
@@ -26,9 +24,9 @@ for run in $(seq "$RUNS"); do
     ms=$(awk -v a="$at" -v s="$start" 'BEGIN { printf "%.1f", (a - s) * 1000 }')
     echo "run $run: first frame after $ms ms, peak resident $(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }') MB"
     times+=("$ms") peaks+=("$peak")
-    sleep 1
+    sleep 0.3
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "start-up to first frame: median $(median "${times[@]}") ms (goal <= 50 ms)"
-echo "peak resident memory: median $(awk -v k="$(median "${peaks[@]}")" 'BEGIN { printf "%.1f", k / 1024 }') MB (goal <= 25 MB)"
+echo "start-up to first frame: median $(median "${times[@]}") ms (goal <= 30 ms)"
+echo "peak resident memory: median $(awk -v k="$(median "${peaks[@]}")" 'BEGIN { printf "%.1f", k / 1024 }') MB (goal <= 20 MB)"

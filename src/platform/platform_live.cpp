@@ -62,7 +62,7 @@ constexpr uint32_t arrow_black = 0xff000000u, arrow_white = 0xffffffffu;
 bool pointer_visible = true;
 bool full_present = true;    // palette, new surface: the whole picture again
 bool window_exposed = false; // the window needs its surface shown again as it is
-long long last_frame_checked = -1;
+long long last_frame_presented = -1;
 long long clock_start = 0;
 long long last_input_ns = 0;
 bool traced_first_frame = false;
@@ -147,7 +147,7 @@ bool present_due()
 
 // Picture row y, columns x0 .. x1 - 1, through the palette with the pointer
 // drawn over it, into `out` (ARGB8888).
-void compose_row(int y, int x0, int x1, uint32_t *out)
+void compose_row(int y, int x0, int x1, uint32_t *__restrict out)
 {
     const unsigned char *src = shadow->line[y];
     for (int x = x0; x < x1; x++)
@@ -169,38 +169,59 @@ void compose_row(int y, int x0, int x1, uint32_t *out)
     }
 }
 
+// One row of `w` pixels into `dst`, each S times (S known to the compiler, so
+// the copies become wide stores).
+template <int S> void widen(const uint32_t *row, int w, uint32_t *__restrict dst)
+{
+    for (int x = 0; x < w; x++)
+        for (int k = 0; k < S; k++)
+            dst[x * S + k] = row[x];
+}
+
+void widen_row(const uint32_t *row, int w, uint32_t *dst)
+{
+    switch (scale) {
+    case 1:
+        std::memcpy(dst, row, sizeof(uint32_t) * w);
+        break;
+    case 2:
+        widen<2>(row, w, dst);
+        break;
+    case 3:
+        widen<3>(row, w, dst);
+        break;
+    default:
+        widen<4>(row, w, dst);
+        break;
+    }
+}
+
 // Writes the picture rectangle (x, y, w, h) into the window surface, each pixel
-// a block of scale x scale.
+// a block of scale x scale: one row is composed and widened straight into the
+// surface, and copied down for the block's other rows.
 void draw_rect(const SDL_Rect &r)
 {
     static uint32_t row[VW];
-    static uint32_t wide[VW * 4];
+    static uint32_t wide[VW * 4]; // for surfaces of another pixel format
     const bool native = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                         surface->format->format == SDL_PIXELFORMAT_ARGB8888;
     auto *pixels = static_cast<unsigned char *>(surface->pixels);
     const int bpp = surface->format->BytesPerPixel;
+    const size_t bytes = static_cast<size_t>(r.w) * scale * bpp;
     for (int y = r.y; y < r.y + r.h; y++) {
         compose_row(y, r.x, r.x + r.w, row);
-        uint32_t *o = wide;
-        if (scale == 1) {
-            o = row;
-        } else {
-            for (int x = 0; x < r.w; x++)
-                for (int k = 0; k < scale; k++)
-                    *o++ = row[x];
-            o = wide;
-        }
         unsigned char *dst = pixels + static_cast<size_t>(y) * scale * surface->pitch +
                              static_cast<size_t>(r.x) * scale * bpp;
-        if (native)
-            std::memcpy(dst, o, sizeof(uint32_t) * r.w * scale);
-        else
-            SDL_ConvertPixels(r.w * scale, 1, SDL_PIXELFORMAT_ARGB8888, o,
+        if (native) {
+            widen_row(row, r.w, reinterpret_cast<uint32_t *>(dst));
+        } else {
+            widen_row(row, r.w, wide);
+            SDL_ConvertPixels(r.w * scale, 1, SDL_PIXELFORMAT_ARGB8888, wide,
                               static_cast<int>(sizeof(uint32_t)) * r.w * scale,
                               surface->format->format, dst, surface->pitch);
+        }
         for (int k = 1; k < scale; k++)
-            std::memcpy(dst + static_cast<size_t>(k) * surface->pitch, dst,
-                        static_cast<size_t>(r.w) * scale * bpp);
+            std::memcpy(dst + static_cast<size_t>(k) * surface->pitch, dst, bytes);
     }
 }
 
@@ -268,15 +289,19 @@ void present(bool everything)
     trace_first_frame();
 }
 
-// Presents when the picture, pointer or palette changed, at most once a frame.
-void present_if_due()
+// Presents when the picture, pointer or palette changed, at most once a frame:
+// a change in a frame that has shown nothing yet is shown at once. True when a
+// change waits for the next frame.
+bool present_if_due()
 {
+    if (!present_due())
+        return false;
     long long f = frame_number();
-    if (f == last_frame_checked)
-        return;
-    last_frame_checked = f;
-    if (present_due())
-        present(false);
+    if (f == last_frame_presented)
+        return true;
+    last_frame_presented = f;
+    present(false);
+    return false;
 }
 
 // ---- events -----------------------------------------------------------------
@@ -379,12 +404,10 @@ bool handle_event(const SDL_Event &e)
             return true;
         case SDL_WINDOWEVENT_EXPOSED:
             window_exposed = true;
-            last_frame_checked = -1;
             return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             surface = SDL_GetWindowSurface(window);
             full_present = true;
-            last_frame_checked = -1;
             return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys released elsewhere are never seen here.
@@ -573,7 +596,7 @@ int plat_open()
     window_exposed = false;
     presented_x = presented_y = -1;
     clock_start = now_ns();
-    last_frame_checked = -1;
+    last_frame_presented = -1;
     last_input_ns = clock_start;
     started = true;
     return PLAT_OK;
@@ -670,16 +693,16 @@ void plat_clear_keybuf()
 // ---- time -------------------------------------------------------------------
 
 // Returns at once when input was waiting. Else it waits for input: until the
-// next frame while a button or key is held, input is recent or the picture
-// still has to be shown; with no time-out at all otherwise.
+// next frame while a button or key is held, input is recent or a change still
+// has to be shown; with no time-out at all otherwise.
 void plat_poll()
 {
-    present_if_due();
+    bool waiting_change = present_if_due();
     if (drain_events())
         return;
     long long now = now_ns();
     int timeout = -1;
-    if (anything_held() || now - last_input_ns < AWAKE_AFTER_INPUT_NS || present_due()) {
+    if (waiting_change || anything_held() || now - last_input_ns < AWAKE_AFTER_INPUT_NS) {
         long long wait_ns = next_frame_ns() - now;
         timeout = static_cast<int>((wait_ns + 999999) / 1000000);
         if (timeout < 1)

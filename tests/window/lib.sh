@@ -48,10 +48,12 @@ fail() {
 }
 
 # Starts Xvfb on a display number it picks itself (-displayfd: no races between
-# tests running side by side) and waits until it answers.
+# tests running side by side) and waits until it answers. -noreset: the server
+# stays as it is when its last client leaves (else the next one waits for the
+# reset in its first X calls).
 start_xvfb() {
     local fdfile="$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         if [ -s "$fdfile" ]; then
