@@ -331,8 +331,8 @@ void on_key_down(const SDL_KeyboardEvent &e)
     unsigned mods = e.keysym.mod;
     keybuf_push(keymap_readkey(code, keymap_ascii(code, mods)));
     // The desktop's layout may give another character for this key in a text
-    // event right after it; a key with Control or Alt gives none.
-    if (mods & (KMOD_CTRL | KMOD_ALT))
+    // event right after it (AltGr included); with Control it gives none.
+    if (mods & KMOD_CTRL)
         text_slot = -1;
 }
 
