@@ -13,6 +13,7 @@
 #include "core/init.h"
 #include "core/palette.h"
 #include "core/state.h"
+#include "formats/file_io.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/help.h"
@@ -124,20 +125,13 @@ void drag_knob(const Slider &s)
 }
 
 // Red, green or blue: ">", "<" and the knob, with the pass's pointer snapshot.
-void slider_step(const Slider &s, int mx, int my, int mb)
+void slider_step(int which, int mx, int my, int mb)
 {
-    if (clicked(*s.plus)) {
-        int v = shown_value(s);
-        if (v <= COMPONENT_MAX - 1)
-            set_component(s, v + 1);
-        frm2_rgb();
-    }
-    if (clicked(*s.minus)) {
-        int v = shown_value(s);
-        if (v > 0)
-            set_component(s, v - 1);
-        frm2_rgb();
-    }
+    const Slider &s = SLIDERS[which];
+    if (clicked(*s.plus))
+        frm2_step(which, +1);
+    if (clicked(*s.minus))
+        frm2_step(which, -1);
     if (inside(*s.knob, mx, my) && (mb & 1))
         drag_knob(s);
 }
@@ -176,12 +170,12 @@ void show_page(int page)
 
 // --- files -----------------------------------------------------------------
 
-// No DOS file can have a space, `*` or `?` in its name ("No Files" is the
-// Save-mode placeholder; the field takes the wildcards), so such a name is
-// neither looked up nor created.
+// No DOS file has a space, `*` or `?` in its name ("No Files" is the Save-mode
+// placeholder; the field takes the wildcards), so such a name as typed is
+// neither looked up nor saved under, even where a file of that name exists.
 bool name_refused(const std::string &name)
 {
-    return name.find_first_of(" *?") != std::string::npos;
+    return !file_name_creatable(name);
 }
 
 // LOAD: the palette from the named file, primed and shown whatever happened.
@@ -318,6 +312,15 @@ void frm2_cols(int page)
     plat_show_mouse(true);
 }
 
+void frm2_step(int component, int delta)
+{
+    const Slider &s = SLIDERS[component];
+    int v = shown_value(s) + delta;
+    if (v >= 0 && v <= COMPONENT_MAX)
+        set_component(s, v);
+    frm2_rgb();
+}
+
 void frm2_rgb()
 {
     for (const Slider &s : SLIDERS)
@@ -449,8 +452,8 @@ int frm2_pass()
         result = 1;
 
     // 7-9. Red, green, blue.
-    for (const Slider &s : SLIDERS)
-        slider_step(s, mx, my, mb);
+    for (int which = 0; which < 3; which++)
+        slider_step(which, mx, my, mb);
 
     // 10. Scrolling the list (no right-button repeat here).
     if (clicked(frm2_objE))

@@ -39,6 +39,10 @@ int frm2_pass();
 void frm2_cols(int page);
 // The three sliders, their knobs and the component values of CurrentCol.
 void frm2_rgb();
+// One "<" (delta -1) or ">" (+1) of red (0), green (1) or blue (2) of CurrentCol:
+// the shown value (0..63) steps within 0..63, the palette is shown when the byte
+// changed, and the sliders are repainted.
+void frm2_step(int component, int delta);
 
 // The file list: list the current directory for the mode, then one name step.
 void frm2_dirinfo();

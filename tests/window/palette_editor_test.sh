@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The palette editor with real input: P opens it on index 0, five clicks on the
+# red ">" make that colour (5, 0, 0), Done (Esc) and "Yes" keep it, and every
+# pixel of index 0 on the map screen shows the new colour at once.
+source "$(dirname "$0")/lib.sh"
+
+start_map_screen
+
+# The panel's inner light frame, then the preview of index 0 (black).
+press_key p
+wait_for_pixel 196 71 "$LIGHT"
+expect_pixel 360 95 "$BLACK" "the preview of index 0"
+
+for _ in 1 2 3 4 5; do click_at 337 227; done
+NEW=20,0,0 # red 5 of 63
+wait_for_pixel 360 95 "$NEW"
+cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-palette-editor.png"
+
+# Done by Esc, then "Yes" (Enter) to "Keep changes made to the palette?".
+press_key Escape
+sleep 0.3
+press_key Return
+
+# The map screen again: the current-tile panel shows tile 1, all index 0, and the
+# map view is back where the panel was.
+wait_for_pixel 200 30 "$BLIGHT"
+wait_for_pixel 574 399 "$NEW"
+expect_pixel 590 415 "$NEW" "the current tile's middle"
+expect_pixel 300 300 "$DARK" "the map view where the editor was"
+N=$(count_colour 574 399 32 32 "$NEW")
+[ "$N" = 1024 ] || fail "$N of the tile's 1024 pixels show the new colour"
+
+quit_program
+echo "ok"
