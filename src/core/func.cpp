@@ -206,7 +206,8 @@ namespace
 
 // The entry field loop shared by get_input and get_numstr; erase_w is the width
 // of the area erased before each redraw, accept says which characters count.
-std::string entry_field(int x, int y, int colour, int maxlen, int erase_w, bool digits_only)
+std::string entry_field(int x, int y, int colour, int maxlen, int erase_w, bool digits_only,
+                        bool *escaped = nullptr)
 {
     if (maxlen > 127)
         maxlen = 127; // the text lives in a 128-byte block
@@ -231,6 +232,8 @@ std::string entry_field(int x, int y, int colour, int maxlen, int erase_w, bool 
         } else if (c == 27) {
             plat_show_mouse(true);
             plat_clear_keybuf();
+            if (escaped)
+                *escaped = true;
             return "";
         } else if (digits_only ? (c >= '0' && c <= '9') : (c >= 32 && c <= 126)) {
             if (static_cast<int>(text.size()) < maxlen)
@@ -253,6 +256,16 @@ std::string get_input(int x, int y, int colour, int maxlen)
 std::string get_numstr(int x, int y, int colour, int maxlen)
 {
     return entry_field(x, y, colour, maxlen, 9 * maxlen + 5, true);
+}
+
+bool get_input_or_esc(int x, int y, int colour, int maxlen, std::string &text)
+{
+    bool escaped = false;
+    std::string typed = entry_field(x, y, colour, maxlen, 8 * maxlen + 7, false, &escaped);
+    if (escaped)
+        return false;
+    text = typed;
+    return true;
 }
 
 void wait_entry_keys_up()

@@ -43,6 +43,9 @@ int msg_box(const char *message, const char *caption1, const char *caption2);
 // One-line entry fields; return the text typed, or "" on Escape.
 std::string get_numstr(int x, int y, int colour, int maxlen);
 std::string get_input(int x, int y, int colour, int maxlen);
+// get_input that tells its two empty answers apart: false on Escape (text left
+// as it was), true on Enter with what was typed, which may be "".
+bool get_input_or_esc(int x, int y, int colour, int maxlen, std::string &text);
 // After an entry field: wait, polling, until Enter, keypad Enter and Esc are all
 // up. readkey gives the ending key at its press while it stays held for the rest
 // of it (130-320 ms), and the screen's next pass would take it again as its own

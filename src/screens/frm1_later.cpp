@@ -9,6 +9,8 @@
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/frm5.h"
+#include "screens/frm7.h"
+#include "screens/help.h"
 
 void frm1_cmd_editimage()
 {
@@ -47,8 +49,27 @@ void frm1_cmd_sizes()
     frm1_redraw();
 }
 
-void frm1_cmd_attributes() {}
+// The pointer goes back where it was: frm1_init puts it in the middle.
+void frm1_cmd_attributes()
+{
+    int mx = plat_mouse_x(), my = plat_mouse_y();
+    frm7_handle();
+    plat_set_context("map screen");
+    frm1_init();
+    frm1_redraw();
+    plat_position_mouse(mx, my);
+}
 
-void frm1_cmd_help() {}
+void frm1_cmd_help()
+{
+    frm1_help();
+    frm1_init();
+    frm1_redraw();
+}
 
-void frm1_cmd_about() {}
+void frm1_cmd_about()
+{
+    about();
+    frm1_init();
+    frm1_redraw();
+}

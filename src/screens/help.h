@@ -3,6 +3,10 @@
 // caller's pointer range as it was.
 #pragma once
 
+// Every help page covers (10, 10)-(629, 469); its "Done" is (584, 449)-(624, 464).
+// The About panel covers the right half, (320, 0)-(639, 479); its "Done" is
+// (590, 455)-(630, 470).
+
 void about();
 void frm1_help(); // map screen
 void frm2_help(); // palette editor

@@ -194,9 +194,11 @@ TEST_F(Menu, ScreenUnderAClosedMenuIsPutBack)
         run();
         EXPECT_TRUE(screen_copy() == before) << c.key;
     }
-    // Choosing a command that does nothing yet puts it back as well.
+    // Choosing a command puts it back as well: Help item 1, its page closed by Esc.
     script::tap(KEY_H);
     script::tap(KEY_ENTER);
+    script::tap(KEY_ESC);
+    script::wait(4);
     run();
     EXPECT_TRUE(screen_copy() == before);
     EXPECT_FALSE(frm1_quitflag);

@@ -1,0 +1,246 @@
+// The About panel and the help pages: each opens from where the screens open it,
+// closes by a click on "Done", Enter or Esc, and leaves the calling screen's
+// pixels, pointer range and key buffer as it found them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "map_screen_fixture.h"
+#include "screens/frm7.h"
+#include "screens/help.h"
+
+namespace
+{
+
+void settle()
+{
+    script::wait(6);
+}
+void press(int scancode, int ascii = 0)
+{
+    script::tap(scancode, ascii);
+    settle();
+}
+void click(int x, int y)
+{
+    script::click(x, y);
+    settle();
+}
+
+struct Close {
+    const char *what;
+    std::function<void()> act;
+};
+const Close help_closes[] = {{"Done", [] { click(604, 456); }},
+                             {"Enter", [] { press(KEY_ENTER, 13); }},
+                             {"Esc", [] { press(KEY_ESC, 27); }}};
+const Close about_closes[] = {{"Done", [] { click(610, 462); }},
+                              {"Enter", [] { press(KEY_ENTER, 13); }},
+                              {"Esc", [] { press(KEY_ESC, 27); }}};
+
+using Bitmap = std::unique_ptr<BITMAP, void (*)(BITMAP *)>;
+
+Bitmap copy_screen()
+{
+    Bitmap b(create_bitmap_ex(8, 640, 480), destroy_bitmap);
+    blit(vscreen, b.get(), 0, 0, 0, 0, 640, 480);
+    return b;
+}
+
+int differing(BITMAP *a, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 479)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            n += getpixel(vscreen, x, y) != getpixel(a, x, y);
+    return n;
+}
+
+std::vector<int> range()
+{
+    int x1, y1, x2, y2;
+    script::pointer_range(x1, y1, x2, y2);
+    return {x1, y1, x2, y2};
+}
+std::vector<int> range_globals()
+{
+    return {mouserange_x1, mouserange_y1, mouserange_x2, mouserange_y2};
+}
+
+// A picture no page could leave unchanged by chance, and a caller's small
+// pointer range (the file selector's) with the pointer inside it.
+class HelpDirect : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        start_editor_in_temp_dir();
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                putpixel(vscreen, x, y, (x * 7 + y * 13) & 255);
+        set_screen_range(195, 70, 375, 245);
+        plat_position_mouse(280, 160);
+    }
+};
+
+struct EntryPoint {
+    const char *name;
+    void (*open)();
+};
+const EntryPoint entry_points[] = {{"frm1", frm1_help}, {"frm2", frm2_help}, {"frm3", frm3_help},
+                                   {"frm4", frm4_help}, {"frm5", frm5_help}, {"frm6", frm6_help},
+                                   {"frm7", frm7_help}, {"about", about}};
+
+TEST_F(HelpDirect, EveryPageClosesEachWayAndPutsEverythingBack)
+{
+    for (const EntryPoint &e : entry_points) {
+        const Close *closes = e.open == about ? about_closes : help_closes;
+        for (int c = 0; c < 3; c++) {
+            SCOPED_TRACE(std::string(e.name) + " closed by " + closes[c].what);
+            script::reset();
+            set_screen_range(195, 70, 375, 245);
+            plat_position_mouse(280, 160);
+            Bitmap before = copy_screen();
+            closes[c].act();
+            e.open();
+            EXPECT_EQ(differing(before.get()), 0);
+            EXPECT_EQ(range(), (std::vector<int>{195, 70, 375, 245}));
+            EXPECT_EQ(range_globals(), (std::vector<int>{195, 70, 375, 245}));
+            EXPECT_EQ(script::pointer_x(), 280);
+            EXPECT_EQ(script::pointer_y(), 160);
+            EXPECT_FALSE(plat_keypressed()) << "the closing key stays in the buffer";
+        }
+    }
+}
+
+TEST_F(HelpDirect, AnOpenPageHoldsThePointerAndCoversOnlyItsArea)
+{
+    Bitmap before = copy_screen();
+    try {
+        frm5_help();
+    } catch (const ScriptExhausted &) {
+    }
+    EXPECT_EQ(range(), (std::vector<int>{10, 10, 629, 469}));
+    EXPECT_EQ(differing(before.get(), 0, 0, 639, 9) + differing(before.get(), 0, 470, 639, 479) +
+                  differing(before.get(), 0, 10, 9, 469) +
+                  differing(before.get(), 630, 10, 639, 469),
+              0);
+    EXPECT_GT(differing(before.get(), 10, 10, 629, 469), 0);
+}
+
+TEST_F(HelpDirect, AboutCoversTheRightHalfOnly)
+{
+    Bitmap before = copy_screen();
+    try {
+        about();
+    } catch (const ScriptExhausted &) {
+    }
+    EXPECT_EQ(range(), (std::vector<int>{320, 5, 634, 474}));
+    EXPECT_EQ(differing(before.get(), 0, 0, 319, 479), 0);
+    for (int x = 325; x <= 541; x++)
+        EXPECT_EQ(getpixel(vscreen, x, 19), BLIGHT_COLOR) << "title rule at x " << x;
+}
+
+// --- from the screens --------------------------------------------------------
+
+class HelpFromMapScreen : public MapScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        MapScreenTest::SetUp();
+        frm1_redraw(); // the fixture drew before it put the selection on (0, 0)
+        script::wait(1);
+    }
+};
+
+struct Opening {
+    const char *what;
+    std::function<void()> open;
+    int close; // index into the closing ways
+};
+
+class AboutFromMapScreen : public HelpFromMapScreen, public ::testing::WithParamInterface<Opening>
+{
+};
+
+TEST_P(AboutFromMapScreen, ClosesAndTheMapScreenIsBack)
+{
+    Bitmap before = copy_screen();
+    GetParam().open();
+    about_closes[GetParam().close].act();
+    run();
+    EXPECT_EQ(differing(before.get()), 0);
+    EXPECT_EQ(range(), (std::vector<int>{0, 0, 639, 479}));
+    EXPECT_EQ(range_globals(), (std::vector<int>{0, 0, 639, 479}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AboutFromMapScreen,
+    ::testing::Values(Opening{"the / key, Done", [] { press(KEY_SLASH, '/'); }, 0},
+                      Opening{"the title bar, Enter", [] { click(320, 10); }, 1},
+                      Opening{"Help menu item 2, Esc",
+                              [] {
+                                  press(KEY_H);
+                                  press(KEY_DOWN);
+                                  press(KEY_ENTER, 13);
+                              },
+                              2}),
+    [](const ::testing::TestParamInfo<Opening> &i) { return "case" + std::to_string(i.index); });
+
+class HelpPageFromMapScreen : public HelpFromMapScreen,
+                              public ::testing::WithParamInterface<Opening>
+{
+};
+
+TEST_P(HelpPageFromMapScreen, ClosesAndTheMapScreenIsBack)
+{
+    Bitmap before = copy_screen();
+    GetParam().open();
+    help_closes[GetParam().close].act();
+    press(KEY_SPACE); // the map screen runs on: paints the selected cell
+    run();
+    EXPECT_EQ(mapinfo[0][0].plane[0], 1);
+    EXPECT_EQ(range(), (std::vector<int>{0, 0, 639, 479}));
+    EXPECT_EQ(differing(before.get(), 0, 0, 639, 19), 0) << "title bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpPageFromMapScreen,
+                         ::testing::Values(Opening{"F1, Done", [] { press(KEY_F1); }, 0},
+                                           Opening{"F1, Esc", [] { press(KEY_F1); }, 2},
+                                           Opening{"Help menu item 1, Enter",
+                                                   [] {
+                                                       press(KEY_H);
+                                                       press(KEY_ENTER, 13);
+                                                   },
+                                                   1}),
+                         [](const ::testing::TestParamInfo<Opening> &i) {
+                             return "case" + std::to_string(i.index);
+                         });
+
+// The cell attribute editor is not repainted after its help.
+TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
+{
+    press(KEY_A);
+    press(KEY_RIGHT); // flag 2, so the page must not put the editor back to its start
+    run();
+    ASSERT_NE(frm7_bg, nullptr);
+    Bitmap before = copy_screen();
+
+    script::reset();
+    press(KEY_F1);
+    press(KEY_ESC, 27);
+    try {
+        while (!frm7_pass())
+            plat_poll();
+    } catch (const ScriptExhausted &) {
+    }
+    EXPECT_EQ(frm7_bg != nullptr, true) << "the Esc that closed the page closed the editor";
+    EXPECT_EQ(differing(before.get()), 0);
+    EXPECT_EQ(range(), (std::vector<int>{160, 140, 460, 220}));
+    EXPECT_EQ(current_flag, 2);
+    frm7_close();
+}
+
+} // namespace
