@@ -419,12 +419,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameField,
                                            NameCase{"F1 starts again with an empty field",
                                                     [] {
                                                         press_key(KEY_F1);
+                                                        enter(); // closes the help page
                                                         enter();
                                                     },
                                                     ""}),
                          [](const ::testing::TestParamInfo<NameCase> &i) {
                              return "case" + std::to_string(i.index);
                          });
+
+// F1 empties the name buffer; the field must show that, not the old text with
+// the new typing over it.
+TEST_F(FileSelector, AfterHelpTheFieldShowsTheNameItWillReturn)
+{
+    mkdirs({"sub"});
+    open();
+    script::type("\b\b\bQQ.MP");
+    script::wait(10);
+    passes();
+    BITMAP *before = create_bitmap_ex(8, 640, 480);
+    blit(vscreen, before, 0, 0, 0, 0, 640, 480);
+    press_key(KEY_F1);
+    esc(); // closes the help page
+    script::type("R");
+    script::wait(10);
+    passes();
+    EXPECT_EQ(final_string, "R");
+    BITMAP *want = create_bitmap_ex(8, 640, 480);
+    clear_to_color(want, 0);
+    spec_drawbox_down(200, 75, 299, 90, "", want);
+    textout_ex(want, font, "R", 203, 80, BLACK_COLOR, -1);
+    int diff = 0;
+    for (int y = 75; y <= 90; y++)
+        for (int x = 200; x <= 299; x++)
+            diff += px(x, y) != getpixel(want, x, y);
+    EXPECT_EQ(diff, 0) << "the name field shows more than R";
+    destroy_bitmap(want);
+
+    // Outside the field the picture is as it was before the help, and so is
+    // the pointer range.
+    diff = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (x < 200 || x > 299 || y < 75 || y > 90)
+                diff += px(x, y) != getpixel(before, x, y);
+    EXPECT_EQ(diff, 0);
+    destroy_bitmap(before);
+    int range[4] = {mouserange_x1, mouserange_y1, mouserange_x2, mouserange_y2};
+    EXPECT_EQ(std::vector<int>(range, range + 4), (std::vector<int>{195, 70, 375, 245}));
+    enter();
+    int r = 0;
+    while (r == 0 && script::steps_left() > 0)
+        r = frm4_pass();
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(filename, "R");
+}
 
 TEST_F(FileSelector, TypedDriveNameOpensOnThatDrive)
 {

@@ -607,9 +607,23 @@ TEST_F(SizeDialog, OutOfMemorySaysSoAndKeepsTheSet)
 TEST_F(SizeDialog, F1ShowsHelpThenTheDialogAsItWas)
 {
     open();
+    ASSERT_TRUE(dialog_open(run_out()));
+    std::vector<int> before(640 * 480);
+    for (int i = 0; i < 640 * 480; i++)
+        before[i] = getpixel(vscreen, i % 640, i / 640);
+    frm6_close();
+    frm1_redraw();
+
+    open();
     script::move(300, 170);
     script::tap(KEY_F1);
+    script::tap(KEY_ESC, 27); // closes the help page, not the dialog
+    script::wait(4);
     ASSERT_TRUE(dialog_open(run_out()));
+    int diff = 0;
+    for (int i = 0; i < 640 * 480; i++)
+        diff += getpixel(vscreen, i % 640, i / 640) != before[i];
+    EXPECT_EQ(diff, 0);
     EXPECT_EQ(script::pointer_x(), 220); // placed as at opening
     EXPECT_EQ(script::pointer_y(), 115);
     int x1, y1, x2, y2;

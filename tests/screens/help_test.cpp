@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "map_screen_fixture.h"
+#include "screens/frm2.h"
 #include "screens/frm7.h"
 #include "screens/help.h"
 
@@ -241,6 +242,33 @@ TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
     EXPECT_EQ(range(), (std::vector<int>{160, 140, 460, 220}));
     EXPECT_EQ(current_flag, 2);
     frm7_close();
+}
+
+// The palette editor is not repainted after its help either.
+TEST_F(HelpFromMapScreen, PaletteEditorHelpLeavesTheEditorAsItWas)
+{
+    auto passes = [] {
+        try {
+            for (;;) {
+                plat_poll();
+                frm2_pass();
+            }
+        } catch (const ScriptExhausted &) {
+        }
+    };
+    script::wait(4);
+    frm2_open();
+    frm2_init();
+    frm2_draw();
+    passes();
+    Bitmap before = copy_screen();
+    press(KEY_F1);
+    click(604, 456); // "Done" of the page, far outside the editor's pointer range
+    passes();
+    EXPECT_NE(frm2_bg, nullptr);
+    EXPECT_EQ(differing(before.get()), 0);
+    EXPECT_EQ(range(), (std::vector<int>{195, 70, 475, 280}));
+    frm2_close();
 }
 
 } // namespace
