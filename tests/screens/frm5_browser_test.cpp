@@ -373,6 +373,33 @@ TEST_F(Browser, StripLayoutFollowsTheTileSize)
     }
 }
 
+// Edit opens the tile image editor on the current tile; back in the browser the
+// window is the pointer's range again and the strip shows the edited tile.
+TEST_F(Browser, EditChangesTheCurrentTileInTheStrip)
+{
+    make_set(3, 32);
+    curtile = 2;
+    script::reset();
+    key(KEY_E);
+    script::click(135, 55); // the editor's grid: pixel (0, 0), left button colour
+    key(KEY_ENTER, 13);     // its "Done"
+    yes();                  // "Keep changes made to image?"
+    EXPECT_FALSE(browse());
+    EXPECT_EQ(tile_array[2][0], curcol_lb);
+    EXPECT_EQ(tile_array[2][1], 2);
+    EXPECT_EQ(tile_array[1][0], 1);
+    const int l = slot_left(current_slot()), top = wy1() + 20;
+    EXPECT_EQ(px(l, top), curcol_lb);
+    EXPECT_EQ(px(l + 1, top), 2);
+    EXPECT_EQ(px(slot_left(current_slot() - 1), top), 1);
+    int x1, y1, x2, y2;
+    script::pointer_range(x1, y1, x2, y2);
+    EXPECT_EQ(x1, 80);
+    EXPECT_EQ(y1, wy1());
+    EXPECT_EQ(x2, 560);
+    EXPECT_EQ(y2, wy2());
+}
+
 // With the panel hidden on the map screen the browser leaves that corner alone.
 TEST_F(Browser, HiddenPanelStaysHidden)
 {
