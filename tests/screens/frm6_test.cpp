@@ -232,7 +232,15 @@ class SizeDialog : public MapScreenTest
     {
         script::click(302, ROW_Y[row]);
         script::type(digits);
-        script::tap(KEY_ENTER, 13);
+        hold_key(KEY_ENTER, 13);
+    }
+    // A key held for some frames, as a person holds Enter or Esc at the end of
+    // an entry: the entry takes it at the press.
+    static void hold_key(int scancode, int ascii)
+    {
+        script::key_down(scancode, ascii);
+        script::wait(3);
+        script::key_up(scancode);
     }
     static void hold_right(int x, int y, int frames)
     {
@@ -409,13 +417,17 @@ TEST_F(SizeDialog, TypedNumbersAreClampedAndEmptyKeepsTheSize)
         if (std::string(c.keys) == "esc") {
             script::click(302, ROW_Y[c.row]);
             script::type("12");
-            script::tap(KEY_ESC, 27);
+            hold_key(KEY_ESC, 27);
         } else {
             type_into(c.row, c.keys);
         }
         done();
         run();
-        ASSERT_EQ(frm6_bg, nullptr); // closed by Done, not by the entry's Enter or Esc
+        ASSERT_EQ(frm6_bg, nullptr);
+        // the entry's held Enter did not close the dialog: Done's click reached
+        // it rather than selecting the map cell beneath
+        EXPECT_EQ(xchosen, 0);
+        EXPECT_EQ(ychosen, 0);
         const int got[] = {tilesize_x, tilesize_y, mapsize_x, mapsize_y};
         const int start[] = {32, 32, 64, 64};
         for (int r = 0; r < 4; r++)
