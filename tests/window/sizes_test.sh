@@ -20,6 +20,7 @@ expect_pixel 145 50 "$BLACK" "the dialog's frame"
 # Click a field, type the number, Enter; then the other field; then Done.
 for y in 62 87; do
     click_at 302 "$y"
+    sleep 0.3 # the field empties the key buffer when it starts
     press_key 1
     press_key 6
     press_key Return
