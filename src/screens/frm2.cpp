@@ -536,12 +536,12 @@ bool palette_changed()
 
 } // namespace
 
-void frm2_close()
+namespace
 {
-    if (palette_changed() && msg_box("Keep changes made to the palette?", "Yes", "No") == 2) {
-        std::memcpy(global_pal, backup_pal, sizeof(PALETTE));
-        plat_set_pallete(global_pal);
-    }
+
+// The area beneath back on the screen, the bitmap released.
+void put_back()
+{
     plat_show_mouse(false);
     if (frm2_bg) {
         blit(frm2_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
@@ -550,6 +550,17 @@ void frm2_close()
     }
     filelist_name_closed();
     plat_show_mouse(true);
+}
+
+} // namespace
+
+void frm2_close()
+{
+    if (palette_changed() && msg_box("Keep changes made to the palette?", "Yes", "No") == 2) {
+        std::memcpy(global_pal, backup_pal, sizeof(PALETTE));
+        plat_set_pallete(global_pal);
+    }
+    put_back();
 }
 
 void frm2_open()
@@ -570,15 +581,20 @@ void frm2_handle()
 {
     plat_set_context("palette editor");
     frm2_open();
-    frm2_init();
-    frm2_draw();
-    // In Save mode the name field's step waits a frame each pass; in Load mode
-    // nothing waits, so the pass polls.
-    while (true) {
-        if (!SAVE)
-            plat_poll();
-        if (frm2_pass())
-            break;
+    try {
+        frm2_init();
+        frm2_draw();
+        // In Save mode the name field's step waits a frame each pass; in Load
+        // mode nothing waits, so the pass polls.
+        while (true) {
+            if (!SAVE)
+                plat_poll();
+            if (frm2_pass())
+                break;
+        }
+    } catch (...) {
+        put_back(); // the input ended meanwhile: the area beneath is given back
+        throw;
     }
     frm2_close();
 }

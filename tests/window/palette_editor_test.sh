@@ -14,7 +14,8 @@ expect_pixel 360 95 "$BLACK" "the preview of index 0"
 for _ in 1 2 3 4 5; do click_at 337 227; done
 NEW=20,0,0 # red 5 of 63
 wait_for_pixel 360 95 "$NEW"
-cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-palette-editor.png"
+# for a look at the editor: GRIDLOOM_SHOT=path keeps this screenshot
+if [ -n "${GRIDLOOM_SHOT:-}" ]; then cp "$WORK/shot.png" "$GRIDLOOM_SHOT"; fi
 
 # Done by Esc, then "Yes" (Enter) to "Keep changes made to the palette?".
 press_key Escape
