@@ -1,6 +1,5 @@
-// frm1: the map screen's commands that open other screens. Called by
-// the key table (frm1.cpp) and the menus (frm1_menu.cpp). Each does nothing yet;
-// each gets its screen or file command, with its return handling, when built.
+// frm1: the map screen's commands that open other screens, each with its return
+// handling. Called by the key table (frm1.cpp) and the menus (frm1_menu.cpp).
 #include "screens/frm1.h"
 #include "screens/frm2.h"
 #include "screens/frm3.h"

@@ -165,9 +165,13 @@ const AboutRow ABOUT_BODY[] = {
 };
 // The indented block at x 345, y 175 to 225.
 const AboutRow ABOUT_BLOCK[] = {
-    {175, "Allegro 4.4, by Shawn Hargreaves"}, {185, "  and the Allegro developers"},
-    {195, "Xlib, from the X.Org Foundation"},  {205, "The GNU C Library and the GCC C++"},
-    {215, "  library, from the GNU Project"},
+    // clang-format off
+    {175, "Allegro 4.4, by Shawn Hargreaves"},
+    {185, "  and the Allegro developers"},
+    {195, "Xlib, from the X.Org Foundation"},
+    {205, "The GNU C Library and the GNU C++"},
+    {215, "  Library, from the GNU Project"},
+    // clang-format on
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "map_screen_fixture.h"
 #include "screens/frm2.h"
+#include "screens/frm5.h"
 #include "screens/frm7.h"
 #include "screens/help.h"
 
@@ -243,6 +244,49 @@ TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
     EXPECT_EQ(current_flag, 2);
     frm7_close();
 }
+
+// The tile image editor and the tile set browser, opened by their keys: a page
+// opened and closed over them leaves their picture and pointer range as the
+// screen had them before the page.
+struct ScreenCase {
+    const char *what;
+    int key;
+    std::vector<int> range;
+    void (*cleanup)(); // after a script ran out with the screen open
+};
+
+class HelpOverScreen : public HelpFromMapScreen, public ::testing::WithParamInterface<ScreenCase>
+{
+};
+
+TEST_P(HelpOverScreen, LeavesTheScreenAsItWas)
+{
+    const ScreenCase &c = GetParam();
+    press(c.key);
+    run();
+    ASSERT_EQ(range(), c.range) << "the screen did not open";
+    Bitmap before = copy_screen();
+    c.cleanup();
+    current_open = -1;
+    frm1_redraw();
+
+    script::reset();
+    script::wait(1);
+    press(c.key);
+    press(KEY_F1);
+    press(KEY_ESC, 27);
+    run();
+    EXPECT_EQ(differing(before.get()), 0);
+    EXPECT_EQ(range(), c.range);
+    EXPECT_EQ(range_globals(), c.range);
+    c.cleanup();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpOverScreen,
+    ::testing::Values(ScreenCase{"tile image editor", KEY_E, {125, 45, 526, 375}, [] {}},
+                      ScreenCase{"tile set browser", KEY_I, {80, 204, 560, 276}, frm5_close}),
+    [](const ::testing::TestParamInfo<ScreenCase> &i) { return "case" + std::to_string(i.index); });
 
 // The palette editor is not repainted after its help either.
 TEST_F(HelpFromMapScreen, PaletteEditorHelpLeavesTheEditorAsItWas)

@@ -14,6 +14,7 @@ press_key space
 # Value #1: click its field, type, Enter (held as a person holds it: the editor
 # must stay open after the entry).
 click_at 280 187
+wait_for_pixel 251 181 "$DARK" # the field is sunken while it takes digits
 for k in 4 2; do press_key "$k"; done
 xdotool keydown Return
 sleep 0.25
@@ -26,7 +27,7 @@ wait_for_pixel 440 205 "$DARK"
 
 # F2 and a name typed over "No Files".
 press_key F2
-sleep 0.3
+wait_for_pixel 372 130 "$MEDIUM" # the file selector's side panel
 for _ in $(seq 10); do press_key BackSpace; done
 for k in c e l l s period m p; do press_key "$k"; done
 press_key Return
