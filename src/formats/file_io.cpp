@@ -114,23 +114,35 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
     return FILE_READ_OK;
 }
 
-int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
+namespace
+{
+
+// A new file written beside the file it is to replace, not yet renamed.
+struct Staged {
+    std::string temp, target, dir;
+};
+
+// Writes the bytes to a new file in the target's directory, flushed and closed.
+// False on any failure, with nothing left behind. With dos_names, a file whose
+// name no DOS file could have is never created (see file_name_creatable).
+bool stage_file(const std::string &native_path, const uint8_t *data, size_t size, bool dos_names,
+                Staged &out)
 {
     if (native_path.empty())
-        return -1;
+        return false;
     std::string target = replace_target(native_path);
     if (target.empty())
-        return -1;
+        return false;
     struct stat old;
     bool had_old = stat(target.c_str(), &old) == 0;
     if (had_old && !S_ISREG(old.st_mode))
-        return -1; // a directory or device is never replaced
-    if (!had_old && !file_name_creatable(target))
-        return -1;
+        return false; // a directory or device is never replaced
+    if (!had_old && dos_names && !file_name_creatable(target))
+        return false;
     // A read-only file stays read-only, as it would if it were opened for writing
     // (the owner write bit counts even for root, as the read-only attribute does).
     if (had_old && (!(old.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0))
-        return -1;
+        return false;
 
     size_t slash = target.rfind('/');
     std::string dir =
@@ -139,7 +151,7 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
     Fd f;
     f.fd = mkstemp(&temp[0]);
     if (f.fd < 0)
-        return -1;
+        return false;
 
     // The new file gets the old one's permissions, or the usual ones for a new file.
     mode_t mode;
@@ -155,17 +167,62 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
     int fd = f.fd;
     f.fd = -1;
     ok = (close(fd) == 0) && ok;
-    if (ok)
-        ok = rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
-        return -1;
+        return false;
     }
-    // Make the rename itself durable; a directory that cannot be synced is no failure.
+    out = Staged{temp, target, dir};
+    return true;
+}
+
+// Renames a staged file over its target and makes the rename durable (a
+// directory that cannot be synced is no failure). On failure the temp is removed.
+bool commit_file(const Staged &s)
+{
+    if (rename(s.temp.c_str(), s.target.c_str()) != 0) {
+        unlink(s.temp.c_str());
+        return false;
+    }
     Fd d;
-    d.fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
         fsync(d.fd);
+    return true;
+}
+
+} // namespace
+
+int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
+{
+    Staged s;
+    if (!stage_file(native_path, data, size, true, s))
+        return -1;
+    return commit_file(s) ? 0 : -1;
+}
+
+int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path)
+{
+    std::vector<Staged> staged;
+    for (const FileOut &f : files) {
+        Staged s;
+        if (!stage_file(f.native_path, f.bytes.data(), f.bytes.size(), false, s)) {
+            for (const Staged &done : staged)
+                unlink(done.temp.c_str());
+            if (failed_path)
+                *failed_path = f.native_path;
+            return -1;
+        }
+        staged.push_back(s);
+    }
+    for (size_t i = 0; i < staged.size(); i++) {
+        if (!commit_file(staged[i])) {
+            for (size_t j = i + 1; j < staged.size(); j++)
+                unlink(staged[j].temp.c_str());
+            if (failed_path)
+                *failed_path = files[i].native_path;
+            return -1;
+        }
+    }
     return 0;
 }
 

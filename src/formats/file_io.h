@@ -38,3 +38,14 @@ inline int file_replace(const std::string &native_path, const std::vector<uint8_
 // placeholder is one such name). Such a file is never created; an existing one
 // (reached through its short alias) may still be replaced.
 bool file_name_creatable(const std::string &path);
+
+// Replaces several files as one step as far as the file system allows: every new
+// file is written and flushed first, and only when all are complete are they
+// renamed over the old ones. A failure before the renames leaves every old file
+// as it was. Returns 0, or non-zero with failed_path (when given) naming the file.
+// For gridloom-convert, whose names come from a shell: any name may be created.
+struct FileOut {
+    std::string native_path;
+    std::vector<uint8_t> bytes;
+};
+int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path = nullptr);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
+
 // Layout. Every field is one unsigned byte; tile numbers and values are stored
 // as 0..255 (above 255 as 255, below 0 as 0).
 enum {
@@ -47,3 +49,17 @@ MapResult map_read_file(const std::string &native_path);
 // Writes the map (new file, then renamed over the old one). 0, or non-zero on any
 // failure, with the old file as it was.
 int map_write_file(const std::string &native_path);
+
+// A map as plain data, for programs other than the editor: the cells in use,
+// column by column, as the file holds them (cell (x, y) is cells[x * height + y]).
+struct MapData {
+    int width = 0, height = 0;
+    std::vector<MapCell> cells;
+    const MapCell &at(int x, int y) const { return cells[size_t(x) * height + y]; }
+    MapCell &at(int x, int y) { return cells[size_t(x) * height + y]; }
+};
+// The same checks as map_decode; out changes only on MAP_OK.
+MapResult map_parse(const uint8_t *data, size_t size, MapData &out);
+// The file bytes of a map (width and height 4..192, cells.size() == width * height).
+std::vector<uint8_t> map_encode_data(const MapData &map);
+MapResult map_read_data(const std::string &native_path, MapData &out);

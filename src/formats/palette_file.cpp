@@ -5,6 +5,7 @@
 
 #include "formats/byte_cursor.h"
 #include "formats/file_io.h"
+#include "formats/pcx.h"
 
 const char PAL_SIGNATURE[PAL_SIG_SIZE + 1] = "V100PALETTE";
 
@@ -62,4 +63,31 @@ std::vector<uint8_t> palette_encode(const RGB *pal)
 int palette_write_file(const std::string &native_path, const RGB *pal)
 {
     return file_replace(native_path, palette_encode(pal));
+}
+
+PaletteResult palette_read_any_file(const std::string &native_path, RGB *pal)
+{
+    std::vector<uint8_t> bytes;
+    FileReadResult r = file_read_bytes(native_path, PCX_MAX_FILE, true, bytes);
+    if (r == FILE_READ_TOO_BIG)
+        return PAL_BAD_PICTURE;
+    if (r != FILE_READ_OK)
+        return PAL_CANNOT_OPEN;
+    if (bytes.size() == PAL_RAW_SIZE)
+        return palette_decode_raw(bytes.data(), bytes.size(), pal);
+    if (bytes.size() == PAL_FILE_SIZE)
+        return palette_decode_file(bytes.data(), bytes.size(), pal);
+    if (bytes.size() < PAL_FILE_SIZE)
+        return PAL_NO_KIND;
+    PALETTE picture;
+    BITMAP *bmp = pcx_decode(bytes.data(), bytes.size(), true, picture, nullptr);
+    if (!bmp)
+        return PAL_BAD_PICTURE;
+    destroy_bitmap(bmp);
+    for (int i = 0; i < 256; i++) {
+        pal[i].r = picture[i].r;
+        pal[i].g = picture[i].g;
+        pal[i].b = picture[i].b;
+    }
+    return PAL_OK;
 }

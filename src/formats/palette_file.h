@@ -25,6 +25,8 @@ enum PaletteResult {
     PAL_OK = 0,
     PAL_CANNOT_OPEN, // the file cannot be opened or read in full
     PAL_INVALID,     // a palette file without the exact signature
+    PAL_NO_KIND,     // read_any: a size of no kind (under 768, or 769..778)
+    PAL_BAD_PICTURE, // read_any: a larger file that is no PCX picture with a palette
 };
 
 // Decode exactly one kind from bytes into pal (red, green, blue of all 256 entries;
@@ -40,3 +42,8 @@ PaletteResult palette_read_file(const std::string &native_path, size_t kind_size
 std::vector<uint8_t> palette_encode(const RGB *pal);
 // Writes a palette file (new file, then renamed over the old one); 0 or non-zero.
 int palette_write_file(const std::string &native_path, const RGB *pal);
+
+// Any palette the editor reads, as its size says: a raw palette (768), a palette
+// file (779) or the palette of a PCX picture (larger). The file is read once and
+// judged on those bytes. pal changes only on PAL_OK.
+PaletteResult palette_read_any_file(const std::string &native_path, RGB *pal);

@@ -8,20 +8,12 @@
 #include "core/state.h"
 #include "formats/file_io.h"
 
-const char TL_SIGNATURE[TL_SIG_SIZE + 1] = "V100TILELIST";
-
 TileListResult tile_list_decode(const uint8_t *data, size_t size)
 {
-    if (size < TL_SIG_SIZE || std::memcmp(data, TL_SIGNATURE, TL_SIG_SIZE) != 0)
-        return TL_INVALID;
-    if (size < TL_HEADER_SIZE)
-        return TL_INVALID;
-    int n = data[TL_OFF_COUNT], w = data[TL_OFF_WIDTH], h = data[TL_OFF_HEIGHT];
-    if (n < 1 || w < TILE_MIN || w > TILE_MAX || h < TILE_MIN || h > TILE_MAX)
+    int n, w, h;
+    if (!tile_list_check(data, size, n, w, h))
         return TL_INVALID;
     size_t tile_bytes = size_t(w) * h;
-    if (size < TL_HEADER_SIZE + n * tile_bytes)
-        return TL_INVALID;
 
     // Every new block first; only when all exist does the old set go.
     TILE fresh[TL_MAX_TILES + 1] = {};
@@ -51,11 +43,7 @@ std::vector<uint8_t> tile_list_encode()
 {
     int n = numtiles > TL_MAX_TILES ? TL_MAX_TILES : numtiles;
     size_t tile_bytes = size_t(tilesize_x) * tilesize_y;
-    std::vector<uint8_t> out(TL_HEADER_SIZE + n * tile_bytes, 0);
-    std::memcpy(out.data(), TL_SIGNATURE, TL_SIG_SIZE);
-    out[TL_OFF_COUNT] = static_cast<uint8_t>(n);
-    out[TL_OFF_WIDTH] = static_cast<uint8_t>(tilesize_x);
-    out[TL_OFF_HEIGHT] = static_cast<uint8_t>(tilesize_y);
+    std::vector<uint8_t> out = tile_list_header(n, tilesize_x, tilesize_y);
     for (int i = 1; i <= n; i++)
         if (tile_array[i])
             std::memcpy(out.data() + TL_HEADER_SIZE + (i - 1) * tile_bytes, tile_array[i],

@@ -43,3 +43,28 @@ bool tile_list_too_many();
 TileListResult tile_list_read_file(const std::string &native_path);
 // TL_OK, TL_TOO_MANY (nothing written) or TL_WRITE_FAILED (the old file is as it was).
 TileListResult tile_list_write_file(const std::string &native_path);
+
+// The layout checks every reader makes: signature, count 1..255, sides 4..64,
+// and every pixel byte present. Gives the count and sides of a valid file.
+bool tile_list_check(const uint8_t *data, size_t size, int &count, int &width, int &height);
+// Signature, count, width and height, then room for the pixels (zeroed).
+std::vector<uint8_t> tile_list_header(int count, int width, int height);
+
+// A tile set as plain data, for programs other than the editor: count tiles of
+// width x height, each column by column, one after another as the file holds them.
+struct TileSetData {
+    int count = 0, width = 0, height = 0;
+    std::vector<uint8_t> pixels; // count * width * height bytes
+    size_t tile_bytes() const { return size_t(width) * height; }
+    // Tile n (1..count).
+    const uint8_t *tile(int n) const { return pixels.data() + (n - 1) * tile_bytes(); }
+    uint8_t *tile(int n) { return pixels.data() + (n - 1) * tile_bytes(); }
+};
+// The same checks as tile_list_decode; out changes only on TL_OK.
+TileListResult tile_list_parse(const uint8_t *data, size_t size, TileSetData &out);
+TileListResult tile_list_read_data(const std::string &native_path, TileSetData &out);
+// The file bytes; callers keep count 1..255 and the sides 4..64.
+std::vector<uint8_t> tile_list_encode_data(const TileSetData &set);
+// TL_OK, TL_TOO_MANY (nothing written), or TL_WRITE_FAILED (bad sides, or the old
+// file is as it was).
+TileListResult tile_list_write_data(const std::string &native_path, const TileSetData &set);

@@ -1,0 +1,106 @@
+// Shared pieces of gridloom-convert. See convert_common.h.
+#include "convert/convert_common.h"
+
+#include "formats/palette_file.h"
+
+void convert_fail(const std::string &file, const std::string &what)
+{
+    throw ConvertFailure{file, what};
+}
+
+MapData convert_read_map(const std::string &path)
+{
+    MapData map;
+    switch (map_read_data(path, map)) {
+    case MAP_OK:
+        return map;
+    case MAP_CANNOT_OPEN:
+        convert_fail(path, "cannot open the map file");
+    default:
+        convert_fail(path, "not a valid map file (signature \"V100MAPDATA\", sizes 4..192, "
+                           "every cell record present)");
+    }
+}
+
+TileSetData convert_read_tiles(const std::string &path)
+{
+    TileSetData set;
+    switch (tile_list_read_data(path, set)) {
+    case TL_OK:
+        return set;
+    case TL_CANNOT_OPEN:
+        convert_fail(path, "cannot open the tile list file");
+    default:
+        convert_fail(path, "not a valid tile list file (signature \"V100TILELIST\", 1..255 "
+                           "tiles of 4..64 pixels a side, every pixel present)");
+    }
+}
+
+void convert_read_palette(const std::string &path, RGB *pal)
+{
+    switch (palette_read_any_file(path, pal)) {
+    case PAL_OK:
+        return;
+    case PAL_CANNOT_OPEN:
+        convert_fail(path, "cannot open the palette file");
+    case PAL_INVALID:
+        convert_fail(path, "not a valid palette file (779 bytes must begin with \"V100PALETTE\")");
+    case PAL_NO_KIND:
+        convert_fail(path, "not a palette: a palette file has 779 bytes, a raw palette 768, and "
+                           "a longer file must be a PCX picture");
+    default:
+        convert_fail(path, "no palette to take: not an 8-bit PCX picture with a 256-colour "
+                           "palette");
+    }
+}
+
+void convert_write_all(const std::vector<FileOut> &files)
+{
+    std::string failed;
+    if (file_replace_all(files, &failed) != 0)
+        convert_fail(failed, "cannot write the file (nothing was written)");
+}
+
+void palette_to_rgb8(const RGB *pal, Rgb8 out[256])
+{
+    for (int i = 0; i < 256; i++)
+        out[i] = Rgb8{scale_6_to_8(pal[i].r), scale_6_to_8(pal[i].g), scale_6_to_8(pal[i].b)};
+}
+
+std::string cell_text_utf8(const char *bytes, size_t n, bool stop_at_zero)
+{
+    std::string s;
+    for (size_t i = 0; i < n && (bytes[i] || !stop_at_zero); i++) {
+        unsigned c = static_cast<unsigned char>(bytes[i]);
+        unsigned code = c < 0x20 ? 0x2400 + c : c == 0x7F ? 0x2421 : c;
+        if (code < 0x80) {
+            s += char(code);
+        } else if (code < 0x800) {
+            s += char(0xC0 | (code >> 6));
+            s += char(0x80 | (code & 0x3F));
+        } else {
+            s += char(0xE0 | (code >> 12));
+            s += char(0x80 | ((code >> 6) & 0x3F));
+            s += char(0x80 | (code & 0x3F));
+        }
+    }
+    return s;
+}
+
+std::string path_dir(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string path_stem(const std::string &path)
+{
+    std::string name = path.substr(path_dir(path).size());
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string path_with_ext(const std::string &path, const std::string &ext)
+{
+    return path_dir(path) + path_stem(path) + ext;
+}

@@ -1,0 +1,464 @@
+// Export (map and tile set to TMX/TSX, TMJ/TSJ or CSV, with the PNG sheet) and
+// render (the map as one PNG picture). Called by convert_main.
+//
+// Sections: the map as layers and attribute cells; the sheet; TMX/TSX (pugixml);
+// TMJ/TSJ (nlohmann/json); CSV; the export command; the render command.
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+
+#include "convert/convert_commands.h"
+#include "convert/convert_common.h"
+
+namespace
+{
+
+// The Tiled format version written; nothing newer than it is used.
+const char TILED_FORMAT[] = "1.8";
+const int SHEET_COLUMNS = 16;
+const char CLEARED_FLAGS[] = "abcdefghijklmnopqrstuvwxyz";
+const char CLEARED_STRING[] = "(null)";
+
+// ---- The map as layers and attribute cells --------------------------------
+
+struct Layer {
+    int plane;             // 1..10 as the editor shows it
+    std::vector<int> gids; // row by row, width * height
+};
+
+// A custom property of a cell object: an int (v1..v26) or a string.
+struct Prop {
+    std::string name;
+    bool is_int;
+    int number;
+    std::string text;
+};
+
+struct CellObject {
+    int x, y; // column, row
+    std::vector<Prop> props;
+};
+
+struct Exported {
+    int width, height, tile_w, tile_h;
+    std::vector<Layer> layers;
+    std::vector<CellObject> cells;
+    long unknown_tiles = 0; // cell planes holding a number above the set's count
+};
+
+// The properties in which a cell differs from the cleared cell.
+std::vector<Prop> cell_props(const MapCell &c)
+{
+    std::vector<Prop> props;
+    if (std::memcmp(c.flag, CLEARED_FLAGS, NUM_FLAGS) != 0)
+        props.push_back({"flags", false, 0, cell_text_utf8(c.flag, NUM_FLAGS, false)});
+    for (int i = 0; i < NUM_VALUES; i++)
+        if (c.value[i] != 0)
+            props.push_back({"v" + std::to_string(i + 1), true, c.value[i], ""});
+    if (std::strncmp(c.string, CLEARED_STRING, STRING_MAX) != 0)
+        props.push_back({"string", false, 0, cell_text_utf8(c.string, STRING_MAX, true)});
+    return props;
+}
+
+Exported build_export(const MapData &map, const TileSetData &tiles)
+{
+    Exported e{map.width, map.height, tiles.width, tiles.height, {}, {}, 0};
+    for (int p = 0; p < NUM_PLANES; p++) {
+        Layer layer{p + 1, std::vector<int>(size_t(map.width) * map.height, 0)};
+        bool used = false;
+        for (int y = 0; y < map.height; y++)
+            for (int x = 0; x < map.width; x++) {
+                int t = map.at(x, y).plane[p];
+                if (t > tiles.count) {
+                    e.unknown_tiles++;
+                    t = 0; // shown empty by the editor; no gid to give it
+                }
+                layer.gids[size_t(y) * map.width + x] = t;
+                used |= t != 0;
+            }
+        if (used)
+            e.layers.push_back(std::move(layer));
+    }
+    for (int y = 0; y < map.height; y++)
+        for (int x = 0; x < map.width; x++) {
+            std::vector<Prop> props = cell_props(map.at(x, y));
+            if (!props.empty())
+                e.cells.push_back({x, y, std::move(props)});
+        }
+    return e;
+}
+
+std::string layer_name(int plane)
+{
+    return "plane " + std::to_string(plane);
+}
+
+// Rows of comma-separated numbers; every row but the last ends with a comma when
+// row_commas (the TMX form), else rows end plainly (CSV files).
+void append_csv(std::string &s, const std::vector<int> &gids, int width, bool row_commas)
+{
+    char buf[16];
+    for (size_t i = 0; i < gids.size(); i++) {
+        int n = std::snprintf(buf, sizeof buf, "%d", gids[i]);
+        s.append(buf, size_t(n));
+        bool row_end = (i + 1) % size_t(width) == 0;
+        bool last = i + 1 == gids.size();
+        if (!last && (!row_end || row_commas))
+            s += ',';
+        if (row_end)
+            s += '\n';
+    }
+}
+
+std::vector<uint8_t> text_bytes(const std::string &s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// ---- The sheet ---------------------------------------------------------------
+
+struct Sheet {
+    int columns, width, height;
+    std::vector<uint8_t> png;
+};
+
+// Tiles left to right, 16 a row, tile 1 first; cells past the last tile are 0.
+Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], const std::string &name)
+{
+    Sheet s;
+    s.columns = t.count < SHEET_COLUMNS ? t.count : SHEET_COLUMNS;
+    int rows = (t.count + s.columns - 1) / s.columns;
+    s.width = s.columns * t.width;
+    s.height = rows * t.height;
+    auto row = [&](int y, uint8_t *line) {
+        std::memset(line, 0, size_t(s.width));
+        int ty = y / t.height, py = y % t.height;
+        for (int c = 0; c < s.columns; c++) {
+            int n = ty * s.columns + c + 1;
+            if (n > t.count)
+                break;
+            const uint8_t *tile = t.tile(n);
+            for (int px = 0; px < t.width; px++)
+                line[c * t.width + px] = tile[px * t.height + py];
+        }
+    };
+    if (!png_encode_indexed(s.width, s.height, pal, row, s.png))
+        convert_fail(name, "cannot make the PNG sheet");
+    return s;
+}
+
+// ---- TMX and TSX ---------------------------------------------------------------
+
+std::string xml_text(const pugi::xml_document &doc)
+{
+    std::ostringstream os;
+    doc.save(os, " ", pugi::format_indent, pugi::encoding_utf8);
+    return os.str();
+}
+
+pugi::xml_node xml_root(pugi::xml_document &doc, const char *name)
+{
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node root = doc.append_child(name);
+    root.append_attribute("version") = TILED_FORMAT;
+    return root;
+}
+
+std::string tsx_text(const TileSetData &t, const Sheet &s, const std::string &name,
+                     const std::string &image)
+{
+    pugi::xml_document doc;
+    pugi::xml_node ts = xml_root(doc, "tileset");
+    ts.append_attribute("name") = name.c_str();
+    ts.append_attribute("tilewidth") = t.width;
+    ts.append_attribute("tileheight") = t.height;
+    ts.append_attribute("tilecount") = t.count;
+    ts.append_attribute("columns") = s.columns;
+    pugi::xml_node img = ts.append_child("image");
+    img.append_attribute("source") = image.c_str();
+    img.append_attribute("width") = s.width;
+    img.append_attribute("height") = s.height;
+    return xml_text(doc);
+}
+
+std::string tmx_text(const Exported &e, const std::string &tileset_source)
+{
+    pugi::xml_document doc;
+    pugi::xml_node m = xml_root(doc, "map");
+    m.append_attribute("orientation") = "orthogonal";
+    m.append_attribute("renderorder") = "right-down";
+    m.append_attribute("width") = e.width;
+    m.append_attribute("height") = e.height;
+    m.append_attribute("tilewidth") = e.tile_w;
+    m.append_attribute("tileheight") = e.tile_h;
+    m.append_attribute("infinite") = 0;
+    m.append_attribute("nextlayerid") = int(e.layers.size()) + 2;
+    m.append_attribute("nextobjectid") = int(e.cells.size()) + 1;
+    pugi::xml_node ts = m.append_child("tileset");
+    ts.append_attribute("firstgid") = 1;
+    ts.append_attribute("source") = tileset_source.c_str();
+
+    int id = 1;
+    std::string csv;
+    for (const Layer &l : e.layers) {
+        pugi::xml_node layer = m.append_child("layer");
+        layer.append_attribute("id") = id++;
+        layer.append_attribute("name") = layer_name(l.plane).c_str();
+        layer.append_attribute("width") = e.width;
+        layer.append_attribute("height") = e.height;
+        pugi::xml_node data = layer.append_child("data");
+        data.append_attribute("encoding") = "csv";
+        csv = "\n";
+        append_csv(csv, l.gids, e.width, true);
+        data.append_child(pugi::node_pcdata).set_value(csv.c_str());
+    }
+    pugi::xml_node group = m.append_child("objectgroup");
+    group.append_attribute("id") = id;
+    group.append_attribute("name") = "cells";
+    int oid = 1;
+    for (const CellObject &c : e.cells) {
+        pugi::xml_node o = group.append_child("object");
+        o.append_attribute("id") = oid++;
+        o.append_attribute("x") = c.x * e.tile_w;
+        o.append_attribute("y") = c.y * e.tile_h;
+        o.append_attribute("width") = e.tile_w;
+        o.append_attribute("height") = e.tile_h;
+        pugi::xml_node props = o.append_child("properties");
+        for (const Prop &p : c.props) {
+            pugi::xml_node prop = props.append_child("property");
+            prop.append_attribute("name") = p.name.c_str();
+            if (p.is_int) {
+                prop.append_attribute("type") = "int";
+                prop.append_attribute("value") = p.number;
+            } else {
+                prop.append_attribute("value") = p.text.c_str();
+            }
+        }
+    }
+    return xml_text(doc);
+}
+
+// ---- TMJ and TSJ ---------------------------------------------------------------
+
+using Json = nlohmann::ordered_json;
+
+std::string tsj_text(const TileSetData &t, const Sheet &s, const std::string &name,
+                     const std::string &image)
+{
+    Json j = {{"type", "tileset"},
+              {"version", TILED_FORMAT},
+              {"name", name},
+              {"tilewidth", t.width},
+              {"tileheight", t.height},
+              {"tilecount", t.count},
+              {"columns", s.columns},
+              {"image", image},
+              {"imagewidth", s.width},
+              {"imageheight", s.height},
+              {"margin", 0},
+              {"spacing", 0}};
+    return j.dump(1) + "\n";
+}
+
+std::string tmj_text(const Exported &e, const std::string &tileset_source)
+{
+    Json layers = Json::array();
+    int id = 1;
+    for (const Layer &l : e.layers)
+        layers.push_back({{"type", "tilelayer"},
+                          {"id", id++},
+                          {"name", layer_name(l.plane)},
+                          {"x", 0},
+                          {"y", 0},
+                          {"width", e.width},
+                          {"height", e.height},
+                          {"opacity", 1},
+                          {"visible", true},
+                          {"data", l.gids}});
+    Json objects = Json::array();
+    int oid = 1;
+    for (const CellObject &c : e.cells) {
+        Json props = Json::array();
+        for (const Prop &p : c.props) {
+            if (p.is_int)
+                props.push_back({{"name", p.name}, {"type", "int"}, {"value", p.number}});
+            else
+                props.push_back({{"name", p.name}, {"type", "string"}, {"value", p.text}});
+        }
+        objects.push_back({{"id", oid++},
+                           {"name", ""},
+                           {"type", ""},
+                           {"x", c.x * e.tile_w},
+                           {"y", c.y * e.tile_h},
+                           {"width", e.tile_w},
+                           {"height", e.tile_h},
+                           {"rotation", 0},
+                           {"visible", true},
+                           {"properties", std::move(props)}});
+    }
+    layers.push_back({{"type", "objectgroup"},
+                      {"id", id},
+                      {"name", "cells"},
+                      {"draworder", "topdown"},
+                      {"x", 0},
+                      {"y", 0},
+                      {"opacity", 1},
+                      {"visible", true},
+                      {"objects", std::move(objects)}});
+    Json j = {{"type", "map"},
+              {"version", TILED_FORMAT},
+              {"orientation", "orthogonal"},
+              {"renderorder", "right-down"},
+              {"width", e.width},
+              {"height", e.height},
+              {"tilewidth", e.tile_w},
+              {"tileheight", e.tile_h},
+              {"infinite", false},
+              {"nextlayerid", id + 1},
+              {"nextobjectid", oid},
+              {"tilesets", Json::array({{{"firstgid", 1}, {"source", tileset_source}}})},
+              {"layers", std::move(layers)}};
+    return j.dump() + "\n";
+}
+
+// ---- CSV -------------------------------------------------------------------------
+
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(const std::string &s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
+    std::string q = "\"";
+    for (char c : s)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+// One line per cell whose attributes differ from the cleared cell, every column
+// filled: x,y (column and row from 0),flags,v1..v26,string.
+std::string cells_csv(const MapData &map, const Exported &e)
+{
+    std::string s = "x,y,flags";
+    for (int i = 1; i <= NUM_VALUES; i++)
+        s += ",v" + std::to_string(i);
+    s += ",string\n";
+    for (const CellObject &c : e.cells) {
+        const MapCell &cell = map.at(c.x, c.y);
+        s += std::to_string(c.x) + "," + std::to_string(c.y) + ",";
+        s += csv_field(cell_text_utf8(cell.flag, NUM_FLAGS, false));
+        for (int i = 0; i < NUM_VALUES; i++)
+            s += "," + std::to_string(cell.value[i]);
+        s += "," + csv_field(cell_text_utf8(cell.string, STRING_MAX, true)) + "\n";
+    }
+    return s;
+}
+
+void check_distinct(const std::vector<FileOut> &files)
+{
+    std::set<std::string> seen;
+    for (const FileOut &f : files)
+        if (!seen.insert(f.native_path).second)
+            convert_fail(f.native_path,
+                         "two of the outputs would have this name; choose another -o");
+}
+
+std::string names_of(const std::vector<FileOut> &files)
+{
+    std::string s;
+    for (const FileOut &f : files)
+        s += (s.empty() ? "" : ", ") + f.native_path;
+    return s;
+}
+
+} // namespace
+
+// ---- The export command ---------------------------------------------------------
+
+void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
+{
+    MapData map = convert_read_map(a.map);
+    TileSetData tiles = convert_read_tiles(a.tiles);
+    PALETTE pal;
+    convert_read_palette(a.palette, pal);
+    Rgb8 pal8[256];
+    palette_to_rgb8(pal, pal8);
+
+    std::string map_out = a.out.empty() ? path_with_ext(a.map, "." + a.to) : a.out;
+    std::string dir = path_dir(map_out);
+    std::string set_name = path_stem(a.tiles);
+    std::string image = set_name + ".png";
+
+    Exported e = build_export(map, tiles);
+    Sheet sheet = make_sheet(tiles, pal8, dir + image);
+    std::vector<FileOut> files;
+    if (a.to == "tmx") {
+        std::string tsx = set_name + ".tsx";
+        files.push_back({map_out, text_bytes(tmx_text(e, tsx))});
+        files.push_back({dir + tsx, text_bytes(tsx_text(tiles, sheet, set_name, image))});
+    } else if (a.to == "tmj") {
+        std::string tsj = set_name + ".tsj";
+        files.push_back({map_out, text_bytes(tmj_text(e, tsj))});
+        files.push_back({dir + tsj, text_bytes(tsj_text(tiles, sheet, set_name, image))});
+    } else {
+        std::string base = map_out;
+        if (base.size() > 4 && base.compare(base.size() - 4, 4, ".csv") == 0)
+            base.resize(base.size() - 4);
+        for (const Layer &l : e.layers) {
+            std::string s;
+            append_csv(s, l.gids, e.width, false);
+            files.push_back({base + "-plane" + std::to_string(l.plane) + ".csv", text_bytes(s)});
+        }
+        files.push_back({base + "-cells.csv", text_bytes(cells_csv(map, e))});
+    }
+    files.push_back({dir + image, std::move(sheet.png)});
+    check_distinct(files);
+    convert_write_all(files);
+
+    if (e.unknown_tiles > 0)
+        err << "gridloom-convert: " << a.map << ": warning: " << e.unknown_tiles
+            << " cell plane(s) hold a tile number above the " << tiles.count
+            << " tiles of the set; written as empty, as the editor shows them\n";
+    out << "wrote " << names_of(files) << " (" << e.layers.size() << " tile layer(s), "
+        << e.cells.size() << " cell(s) with attributes)\n";
+}
+
+// ---- The render command ---------------------------------------------------------
+
+void convert_render(const RenderArgs &a, std::ostream &out, std::ostream &)
+{
+    MapData map = convert_read_map(a.map);
+    TileSetData tiles = convert_read_tiles(a.tiles);
+    PALETTE pal;
+    convert_read_palette(a.palette, pal);
+    Rgb8 pal8[256];
+    palette_to_rgb8(pal, pal8);
+
+    int tw = tiles.width, th = tiles.height;
+    int width = map.width * tw, height = map.height * th;
+    int first = a.plane ? a.plane - 1 : 0, last = a.plane ? a.plane - 1 : NUM_PLANES - 1;
+    // Planes from the first up; tile 0 (and a number the set lacks) leaves what
+    // is below, over the colour of index 0.
+    auto row = [&](int y, uint8_t *line) {
+        std::memset(line, 0, size_t(width));
+        int cy = y / th, py = y % th;
+        for (int p = first; p <= last; p++)
+            for (int cx = 0; cx < map.width; cx++) {
+                int t = map.at(cx, cy).plane[p];
+                if (t < 1 || t > tiles.count)
+                    continue;
+                const uint8_t *tile = tiles.tile(t);
+                uint8_t *dest = line + cx * tw;
+                for (int px = 0; px < tw; px++)
+                    dest[px] = tile[px * th + py];
+            }
+    };
+    std::vector<uint8_t> png;
+    if (!png_encode_indexed(width, height, pal8, row, png))
+        convert_fail(a.out, "cannot make the PNG picture");
+    convert_write_all({{a.out, std::move(png)}});
+    out << "wrote " << a.out << " (" << width << " x " << height << ")\n";
+}

@@ -1,0 +1,284 @@
+// Import: a PNG sheet cut into tiles of W x H, into a tile list file (and the
+// palette into a palette file). An indexed sheet keeps its indices and palette;
+// a true-colour one is reduced to 256 colours with libimagequant, or mapped onto
+// a given palette. Called by convert_main.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <libimagequant.h>
+#include <memory>
+#include <unordered_map>
+
+#include "convert/convert_commands.h"
+#include "convert/convert_common.h"
+#include "formats/palette_file.h"
+
+namespace
+{
+
+// PNG sheets above this size are refused unread.
+constexpr size_t SHEET_MAX_FILE = size_t(256) << 20;
+
+// The interface colours the editor forces into entries 0 and 252..255 of every
+// palette it loads, on the palette's 0..63 scale.
+const struct {
+    int index;
+    uint8_t r, g, b;
+} INTERFACE_COLOURS[] = {
+    {0, 0, 0, 0}, {252, 0, 0, 52}, {253, 12, 12, 12}, {254, 32, 32, 32}, {255, 52, 52, 52},
+};
+
+// Sheet pixels as palette indices, and the palette (0..63) they index.
+struct Indexed {
+    std::vector<uint8_t> pixels;
+    PALETTE pal;
+};
+
+long count_colours(const std::vector<uint8_t> &rgb)
+{
+    std::vector<uint64_t> seen(size_t(1) << 18, 0);
+    long n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        uint32_t c = uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+        uint64_t bit = uint64_t(1) << (c & 63);
+        if (!(seen[c >> 6] & bit)) {
+            seen[c >> 6] |= bit;
+            n++;
+        }
+    }
+    return n;
+}
+
+// Mean distance in RGB (0..255 a component) between the picture and its
+// indexed form shown through the palette.
+double mean_error(const std::vector<uint8_t> &rgb, const Indexed &ix)
+{
+    Rgb8 pal8[256];
+    palette_to_rgb8(ix.pal, pal8);
+    double sum = 0;
+    size_t n = ix.pixels.size();
+    for (size_t i = 0; i < n; i++) {
+        const Rgb8 &c = pal8[ix.pixels[i]];
+        double dr = double(rgb[i * 3]) - c.r, dg = double(rgb[i * 3 + 1]) - c.g,
+               db = double(rgb[i * 3 + 2]) - c.b;
+        sum += std::sqrt(dr * dr + dg * dg + db * db);
+    }
+    return n ? sum / double(n) : 0;
+}
+
+// The entry of pal8 nearest to the colour (squared RGB distance; the lowest index
+// on a tie).
+uint8_t nearest(const Rgb8 pal8[256], int r, int g, int b)
+{
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 256; i++) {
+        long dr = r - pal8[i].r, dg = g - pal8[i].g, db = b - pal8[i].b;
+        long d = dr * dr + dg * dg + db * db;
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return uint8_t(best);
+}
+
+// Maps RGB pixels onto a palette as the editor shows it (interface colours primed).
+Indexed map_onto(const std::vector<uint8_t> &rgb, const RGB *given)
+{
+    Indexed ix;
+    std::memcpy(ix.pal, given, sizeof ix.pal);
+    for (const auto &c : INTERFACE_COLOURS)
+        ix.pal[c.index] = RGB{c.r, c.g, c.b, 0};
+    Rgb8 pal8[256];
+    palette_to_rgb8(ix.pal, pal8);
+    size_t n = rgb.size() / 3;
+    ix.pixels.resize(n);
+    std::unordered_map<uint32_t, uint8_t> cache;
+    for (size_t i = 0; i < n; i++) {
+        uint32_t key = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it =
+                cache.emplace(key, nearest(pal8, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2])).first;
+        ix.pixels[i] = it->second;
+    }
+    return ix;
+}
+
+struct LiqDeleter {
+    void operator()(liq_attr *p) const { liq_attr_destroy(p); }
+    void operator()(liq_image *p) const { liq_image_destroy(p); }
+    void operator()(liq_result *p) const { liq_result_destroy(p); }
+};
+
+// Reduces RGB pixels to 256 colours. The interface colours are kept as fixed
+// colours of the reduction and land on their own entries (0, 252..255), so the
+// editor's priming changes nothing; the other colours take entries 1..251.
+Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std::string &name)
+{
+    size_t n = size_t(width) * height;
+    std::vector<uint8_t> rgba(n * 4);
+    for (size_t i = 0; i < n; i++) {
+        std::memcpy(&rgba[i * 4], &rgb[i * 3], 3);
+        rgba[i * 4 + 3] = 255;
+    }
+    std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
+    if (!attr)
+        convert_fail(name, "out of memory");
+    liq_set_max_colors(attr.get(), 256);
+    liq_set_min_posterization(attr.get(), 2); // the palette keeps 6 bits a component
+    std::unique_ptr<liq_image, LiqDeleter> img(
+        liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
+    if (!img)
+        convert_fail(name, "cannot reduce the colours (libimagequant refused the picture)");
+    for (const auto &c : INTERFACE_COLOURS)
+        liq_image_add_fixed_color(
+            img.get(), liq_color{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b), 255});
+    liq_result *raw = nullptr;
+    if (liq_image_quantize(img.get(), attr.get(), &raw) != LIQ_OK || !raw)
+        convert_fail(name, "cannot reduce the colours (libimagequant failed)");
+    std::unique_ptr<liq_result, LiqDeleter> res(raw);
+    liq_set_dithering_level(res.get(), 0); // tile art: flat areas stay flat
+    std::vector<uint8_t> remapped(n);
+    if (liq_write_remapped_image(res.get(), img.get(), remapped.data(), remapped.size()) != LIQ_OK)
+        convert_fail(name, "cannot reduce the colours (libimagequant failed)");
+    const liq_palette *lp = liq_get_palette(res.get());
+
+    // Each reduced colour to an entry: the interface colours to theirs (the
+    // first match only), the rest in order from entry 1.
+    Indexed ix;
+    std::memset(ix.pal, 0, sizeof ix.pal);
+    for (const auto &c : INTERFACE_COLOURS)
+        ix.pal[c.index] = RGB{c.r, c.g, c.b, 0};
+    bool taken[256] = {};
+    uint8_t slot[256] = {};
+    int next = 1;
+    for (unsigned i = 0; i < lp->count && i < 256; i++) {
+        RGB c6 = {scale_8_to_6(lp->entries[i].r), scale_8_to_6(lp->entries[i].g),
+                  scale_8_to_6(lp->entries[i].b), 0};
+        int fixed = -1;
+        for (const auto &f : INTERFACE_COLOURS)
+            if (!taken[f.index] && c6.r == f.r && c6.g == f.g && c6.b == f.b)
+                fixed = f.index;
+        if (fixed < 0 && next <= 251)
+            fixed = next++;
+        if (fixed < 0) // more than 251 other colours: cannot happen with 5 fixed
+            fixed = 0;
+        taken[fixed] = true;
+        slot[i] = uint8_t(fixed);
+        if (fixed >= 1 && fixed <= 251)
+            ix.pal[fixed] = c6;
+    }
+    ix.pixels.resize(n);
+    for (size_t i = 0; i < n; i++)
+        ix.pixels[i] = slot[remapped[i]];
+    return ix;
+}
+
+} // namespace
+
+void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
+{
+    std::vector<uint8_t> bytes;
+    FileReadResult fr = file_read_bytes(a.sheet, SHEET_MAX_FILE, true, bytes);
+    if (fr == FILE_READ_TOO_BIG)
+        convert_fail(a.sheet, "the file is too large for a tile sheet");
+    if (fr != FILE_READ_OK)
+        convert_fail(a.sheet, "cannot open the PNG file");
+
+    // Size checks on the header first, before any pixel is decoded.
+    PngPicture pic;
+    std::string why;
+    if (!png_read_header(bytes.data(), bytes.size(), pic, why))
+        convert_fail(a.sheet, why);
+    int tw = a.tile_w, th = a.tile_h;
+    char size_text[96];
+    std::snprintf(size_text, sizeof size_text, "%d x %d", pic.width, pic.height);
+    if (pic.width % tw != 0 || pic.height % th != 0)
+        convert_fail(a.sheet, std::string("the picture's size ") + size_text +
+                                  " is not a multiple of the tile size " + std::to_string(tw) +
+                                  " x " + std::to_string(th));
+    int columns = pic.width / tw;
+    long cells = long(columns) * (pic.height / th);
+    long count = a.count ? a.count : cells;
+    if (count > cells)
+        convert_fail(a.sheet, "--count " + std::to_string(a.count) + ": the sheet holds only " +
+                                  std::to_string(cells) + " tiles");
+    if (count > TL_MAX_TILES)
+        convert_fail(a.sheet, "the sheet holds " + std::to_string(count) + " tiles of " +
+                                  std::to_string(tw) + " x " + std::to_string(th) +
+                                  "; a tile list file holds at most 255 (use --count)");
+
+    PALETTE given;
+    if (!a.palette_in.empty())
+        convert_read_palette(a.palette_in, given);
+    if (!png_decode(bytes.data(), bytes.size(), pic, why))
+        convert_fail(a.sheet, why);
+
+    Indexed ix;
+    std::string report;
+    char line[200];
+    if (pic.indexed && a.palette_in.empty()) {
+        ix.pixels = std::move(pic.pixels);
+        std::memset(ix.pal, 0, sizeof ix.pal);
+        for (int i = 0; i < pic.palette_size; i++)
+            ix.pal[i] = RGB{scale_8_to_6(pic.palette[i].r), scale_8_to_6(pic.palette[i].g),
+                            scale_8_to_6(pic.palette[i].b), 0};
+        std::snprintf(line, sizeof line, "%s: indexed, its palette of %d colours kept\n",
+                      a.sheet.c_str(), pic.palette_size);
+        report = line;
+    } else {
+        std::vector<uint8_t> rgb;
+        if (pic.indexed) {
+            rgb.resize(pic.pixels.size() * 3);
+            for (size_t i = 0; i < pic.pixels.size(); i++) {
+                const Rgb8 &c = pic.palette[pic.pixels[i]];
+                rgb[i * 3] = c.r;
+                rgb[i * 3 + 1] = c.g;
+                rgb[i * 3 + 2] = c.b;
+            }
+        } else {
+            rgb = std::move(pic.pixels);
+        }
+        long colours = count_colours(rgb);
+        if (a.palette_in.empty())
+            ix = reduce(rgb, pic.width, pic.height, a.sheet);
+        else
+            ix = map_onto(rgb, given);
+        std::snprintf(line, sizeof line,
+                      "%s: %ld colours, %s; mean error %.2f (RGB distance, "
+                      "0..255 a component)\n",
+                      a.sheet.c_str(), colours,
+                      a.palette_in.empty() ? "reduced to 256 with libimagequant"
+                                           : ("mapped onto " + a.palette_in).c_str(),
+                      mean_error(rgb, ix));
+        report = line;
+    }
+
+    TileSetData set;
+    set.count = int(count);
+    set.width = tw;
+    set.height = th;
+    set.pixels.resize(size_t(count) * tw * th);
+    for (int n = 1; n <= set.count; n++) {
+        uint8_t *tile = set.tile(n);
+        int x0 = ((n - 1) % columns) * tw, y0 = ((n - 1) / columns) * th;
+        for (int x = 0; x < tw; x++)
+            for (int y = 0; y < th; y++)
+                tile[x * th + y] = ix.pixels[size_t(y0 + y) * pic.width + x0 + x];
+    }
+
+    std::string tl_out = a.out.empty() ? path_with_ext(a.sheet, ".tl") : a.out;
+    std::vector<FileOut> files{{tl_out, tile_list_encode_data(set)}};
+    if (!a.palette_out.empty())
+        files.push_back({a.palette_out, palette_encode(ix.pal)});
+    if (a.palette_out == tl_out)
+        convert_fail(tl_out, "the tile list and the palette would have the same name");
+    convert_write_all(files);
+    out << report << "wrote " << tl_out << " (" << count << " tiles of " << tw << " x " << th
+        << ")";
+    if (!a.palette_out.empty())
+        out << " and " << a.palette_out;
+    out << "\n";
+}

@@ -1,0 +1,136 @@
+// The command line of gridloom-convert (CLI11): three commands, their options,
+// and the one place where a failure becomes a line on stderr and a status.
+#include "convert/convert.h"
+
+#include <CLI/CLI.hpp>
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+
+#include "convert/convert_commands.h"
+#include "convert/convert_common.h"
+
+namespace
+{
+
+// "WxH", each side 4..64.
+bool parse_tile_size(const std::string &s, int &w, int &h)
+{
+    int n = 0;
+    if (std::sscanf(s.c_str(), "%dx%d%n", &w, &h, &n) != 2 &&
+        std::sscanf(s.c_str(), "%dX%d%n", &w, &h, &n) != 2)
+        return false;
+    return size_t(n) == s.size() && w >= TILE_MIN && w <= TILE_MAX && h >= TILE_MIN &&
+           h <= TILE_MAX;
+}
+
+const char PALETTE_HELP[] = "palette file the editor reads: a .pl file, a raw 768-byte palette "
+                            "or a PCX picture (default: default.pl here)";
+
+} // namespace
+
+int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostream &err)
+{
+    CLI::App app{"Gridloom maps and tile sets out to Tiled TMX/TMJ, CSV and PNG; tile art in "
+                 "from PNG sheets.",
+                 "gridloom-convert"};
+    app.require_subcommand(1, 1);
+    app.footer(
+        "Commands:\n"
+        "  gridloom-convert export MAP.mp TILES.tl [PALETTE] [--to tmx|tmj|csv] [-o OUT]\n"
+        "  gridloom-convert render MAP.mp TILES.tl [PALETTE] [--plane N|--all] -o OUT.png\n"
+        "  gridloom-convert import SHEET.png --tile WxH [-o TILES.tl] [--palette-out OUT.pl]\n"
+        "                          [--palette IN] [--count N]\n"
+        "Each command takes --help. Exit status: 0 done; 1 a bad input file or a file\n"
+        "that cannot be written (nothing is written then); 2 a wrong command line.");
+
+    ExportArgs ex;
+    ex.palette = "default.pl";
+    CLI::App *cmd_export =
+        app.add_subcommand("export", "map and tile set to TMX/TSX, TMJ/TSJ or CSV, with a PNG "
+                                     "tile sheet");
+    cmd_export->add_option("MAP", ex.map, "map data file (.mp)")->required();
+    cmd_export->add_option("TILES", ex.tiles, "tile list file (.tl)")->required();
+    cmd_export->add_option("PALETTE", ex.palette, PALETTE_HELP);
+    cmd_export->add_option("--to", ex.to, "tmx (default), tmj or csv")
+        ->check(CLI::IsMember({"tmx", "tmj", "csv"}));
+    cmd_export->add_option("-o", ex.out,
+                           "the map file to write (default: MAP with the format's extension); "
+                           "the tile set and sheet go beside it, named after TILES");
+
+    RenderArgs re;
+    re.palette = "default.pl";
+    bool all_planes = false;
+    CLI::App *cmd_render = app.add_subcommand("render", "the whole map as one PNG picture");
+    cmd_render->add_option("MAP", re.map, "map data file (.mp)")->required();
+    cmd_render->add_option("TILES", re.tiles, "tile list file (.tl)")->required();
+    cmd_render->add_option("PALETTE", re.palette, PALETTE_HELP);
+    CLI::Option *plane = cmd_render->add_option("--plane", re.plane, "only this plane (1..10)")
+                             ->check(CLI::Range(1, 10));
+    cmd_render->add_flag("--all", all_planes, "every plane, 1 to 10 (the default)")
+        ->excludes(plane);
+    cmd_render->add_option("-o", re.out, "the PNG file to write")->required();
+
+    ImportArgs im;
+    std::string tile_size;
+    CLI::App *cmd_import =
+        app.add_subcommand("import", "a PNG sheet cut into tiles, into a tile list file");
+    cmd_import->add_option("SHEET", im.sheet, "PNG picture of tiles side by side")->required();
+    cmd_import
+        ->add_option("--tile", tile_size,
+                     "tile size WxH, each side 4..64 (the picture's size "
+                     "must be a multiple)")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string &s) {
+                int w, h;
+                return parse_tile_size(s, w, h) ? std::string()
+                                                : "tile size must be WxH, each side 4..64: " + s;
+            },
+            "WxH"));
+    cmd_import->add_option("-o", im.out, "the tile list file to write (default: SHEET with .tl)");
+    cmd_import->add_option("--palette-out", im.palette_out,
+                           "also write the tiles' palette as a palette file");
+    cmd_import->add_option("--palette", im.palette_in,
+                           "map the colours onto this palette (nearest colour) instead of "
+                           "keeping or reducing them");
+    cmd_import
+        ->add_option("--count", im.count,
+                     "take only the first N tiles (left to right, top "
+                     "to bottom)")
+        ->check(CLI::Range(1, 100000));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::ParseError &e) {
+        err << "gridloom-convert: " << e.what() << " (see gridloom-convert --help)\n";
+        return CONVERT_BAD_USAGE;
+    }
+
+    // Allegro without a system driver: enough for the PCX decoder behind palettes
+    // taken from pictures.
+    if (!system_driver)
+        install_allegro(SYSTEM_NONE, &errno, std::atexit);
+
+    try {
+        if (cmd_export->parsed()) {
+            convert_export(ex, out, err);
+        } else if (cmd_render->parsed()) {
+            convert_render(re, out, err);
+        } else {
+            parse_tile_size(tile_size, im.tile_w, im.tile_h);
+            convert_import(im, out, err);
+        }
+    } catch (const ConvertFailure &f) {
+        err << "gridloom-convert: " << f.file << ": " << f.what << "\n";
+        return CONVERT_BAD_INPUT;
+    } catch (const std::bad_alloc &) {
+        err << "gridloom-convert: out of memory (nothing was written)\n";
+        return CONVERT_BAD_INPUT;
+    }
+    return CONVERT_OK;
+}

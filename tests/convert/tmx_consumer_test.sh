@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# An exported TMX read by real consumers of the format. Usage:
+#   tmx_consumer_test.sh python|tiled GRIDLOOM_CONVERT SOURCE_DIR
+# python: Python's xml module finds it well-formed, with width x height numbers
+# in every layer's CSV data. tiled: Tiled exports it to JSON and its layers,
+# data and cell objects match our own TMJ export (skipped, status 77, when Tiled
+# is not installed).
+set -euo pipefail
+consumer=$1 convert=$2 src=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$src/data/sample.mp" "$src/data/sample.tl" "$src/data/default.pl" "$work/"
+cd "$work"
+"$convert" export sample.mp sample.tl default.pl --to tmx -o map.tmx >/dev/null
+"$convert" export sample.mp sample.tl default.pl --to tmj -o map.tmj >/dev/null
+
+case $consumer in
+python)
+  python3 - <<'PY'
+import xml.etree.ElementTree as ET
+root = ET.parse("map.tmx").getroot()
+w, h = int(root.get("width")), int(root.get("height"))
+layers = root.findall("layer")
+assert layers, "no tile layers"
+for layer in layers:
+    data = layer.find("data")
+    assert data.get("encoding") == "csv"
+    numbers = [int(n) for n in data.text.replace("\n", "").split(",")]
+    assert len(numbers) == w * h, (layer.get("name"), len(numbers), w * h)
+tileset = ET.parse(root.find("tileset").get("source")).getroot()
+assert tileset.find("image").get("source") == "sample.png"
+cells = root.find("objectgroup[@name='cells']")
+assert cells is not None and len(cells.findall("object")) > 0
+print("python: %d layers of %d x %d, %d cell objects" % (len(layers), w, h, len(cells)))
+PY
+  ;;
+tiled)
+  if ! command -v tiled >/dev/null 2>&1; then
+    echo "tiled is not installed: skipped"
+    exit 77
+  fi
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work tiled --export-map json map.tmx by-tiled.json \
+    >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+  python3 - <<'PY'
+import json
+ours = json.load(open("map.tmj"))
+theirs = json.load(open("by-tiled.json"))
+def layers(m):
+    out = []
+    for l in m["layers"]:
+        if l["type"] == "tilelayer":
+            out.append((l["name"], l["data"]))
+        else:
+            objs = sorted((o["x"], o["y"], o["width"], o["height"],
+                           sorted((p["name"], p["type"], p["value"]) for p in o.get("properties", [])))
+                          for o in l["objects"])
+            out.append((l["name"], objs))
+    return out
+for key in ("width", "height", "tilewidth", "tileheight", "orientation"):
+    assert ours[key] == theirs[key], key
+assert layers(ours) == layers(theirs), "layers differ"
+print("tiled: %d layers match" % len(theirs["layers"]))
+PY
+  ;;
+*)
+  echo "unknown consumer $consumer" >&2
+  exit 2
+  ;;
+esac
