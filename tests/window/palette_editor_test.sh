@@ -4,29 +4,49 @@
 # pixel of index 0 on the map screen shows the new colour at once.
 source "$(dirname "$0")/lib.sh"
 
+# Presses held for 100 ms, and each step waits for its effect: a busy machine
+# can leave the program without a turn for longer than a short press lasts.
+hold_key() {
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool keyup "$1"
+}
+hold_click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+}
+
 start_map_screen
 
 # The panel's inner light frame, then the preview of index 0 (black).
-press_key p
+hold_key p
 wait_for_pixel 196 71 "$LIGHT"
 expect_pixel 360 95 "$BLACK" "the preview of index 0"
 
-for _ in 1 2 3 4 5; do click_at 337 227; done
+# Red's knob spans 253 + red .. 259 + red on its track: each step uncovers the
+# pixel left of it.
+for i in 1 2 3 4 5; do
+    hold_click 337 227
+    wait_for_pixel $((252 + i)) 223 "$MEDIUM"
+done
 NEW=20,0,0 # red 5 of 63
 wait_for_pixel 360 95 "$NEW"
 # for a look at the editor: GRIDLOOM_SHOT=path keeps this screenshot
 if [ -n "${GRIDLOOM_SHOT:-}" ]; then cp "$WORK/shot.png" "$GRIDLOOM_SHOT"; fi
 
-# Done by Esc, then "Yes" (Enter) to "Keep changes made to the palette?".
-press_key Escape
-sleep 0.3
-press_key Return
+# Done by Esc; "Keep changes made to the palette?" (its box's inner frame), and
+# "Yes" by Enter.
+hold_key Escape
+wait_for_pixel 173 241 "$LIGHT"
+hold_key Return
 
 # The map screen again: the current-tile panel shows tile 1, all index 0, and the
 # map view is back where the panel was.
 wait_for_pixel 200 30 "$BLIGHT"
 wait_for_pixel 574 399 "$NEW"
-expect_pixel 590 415 "$NEW" "the current tile's middle"
 expect_pixel 300 300 "$DARK" "the map view where the editor was"
 N=$(count_colour 574 399 32 32 "$NEW")
 [ "$N" = 1024 ] || fail "$N of the tile's 1024 pixels show the new colour"
