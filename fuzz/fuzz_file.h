@@ -1,5 +1,6 @@
 // Fuzz target helper: each input is written to one temporary file, so the
-// readers are driven through their real file path (open, size cap, parse).
+// readers are driven through their real file path (open, size cap, parse). The
+// file is removed when the fuzzer exits.
 #pragma once
 
 #include <cstddef>
@@ -8,18 +9,31 @@
 #include <string>
 #include <unistd.h>
 
-inline const std::string &fuzz_write_input(const uint8_t *data, size_t size)
+inline std::string &fuzz_input_path()
 {
     static std::string path;
+    return path;
+}
+
+inline void fuzz_remove_input()
+{
+    if (!fuzz_input_path().empty())
+        unlink(fuzz_input_path().c_str());
+}
+
+inline const std::string &fuzz_write_input(const uint8_t *data, size_t size)
+{
     static int fd = -1;
     if (fd < 0) {
-        char tmpl[] = "/tmp/gridloom-fuzz-XXXXXX";
-        fd = mkstemp(tmpl);
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/gridloom-fuzz-XXXXXX";
+        fd = mkstemp(&tmpl[0]);
         if (fd < 0)
             abort();
-        path = tmpl;
+        fuzz_input_path() = tmpl;
+        atexit(fuzz_remove_input);
     }
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         abort();
-    return path;
+    return fuzz_input_path();
 }
