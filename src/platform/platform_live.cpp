@@ -716,8 +716,18 @@ void plat_poll()
     }
 }
 
+// One frame. A loop that waits frame by frame for the person (a menu, the file
+// selector) sleeps until the next event instead once nothing is held and no
+// input came for a while, as plat_poll does; the picture is shown first.
 void plat_vsync()
 {
+    if (!anything_held() && now_ns() - last_input_ns >= AWAKE_AFTER_INPUT_NS && !present_if_due() &&
+        !drain_events()) {
+        SDL_Event e;
+        if (SDL_WaitEvent(&e) && handle_event(e))
+            last_input_ns = now_ns();
+        drain_events();
+    }
     sleep_until(next_frame_ns());
     drain_events();
     present_if_due();
