@@ -23,6 +23,9 @@
 
 BITMAP *vscreen = nullptr;
 
+// platform_live_x11.cpp
+void plat_live_install_x_error_handler();
+
 namespace
 {
 
@@ -474,6 +477,9 @@ bool init_video_in_c_locale()
     const char *old = std::getenv("LC_ALL");
     std::string saved = old ? old : "";
     setenv("LC_ALL", "C", 1);
+    // Before SDL's X11 driver starts: it keeps the handler it finds and puts it
+    // back when it shuts down, so ours is the one in force at the last close.
+    plat_live_install_x_error_handler();
     bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (old)
         setenv("LC_ALL", saved.c_str(), 1);
