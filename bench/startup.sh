@@ -19,10 +19,15 @@ for run in $(seq "$RUNS"); do
     [ -n "$at" ] || { echo "run $run: no first frame reported" >&2; exit 1; }
     sleep 0.5
     peak=$(awk '/VmHWM/ { print $2 }' "/proc/$PROG_PID/status")
+    # Of it, the program's own memory (heap, map, shared-memory image) and the
+    # pages of the libraries it maps (shared with other programs).
+    own=$(awk '/RssAnon|RssShmem/ { n += $2 } END { printf "%.1f", n / 1024 }' "/proc/$PROG_PID/status")
+    libs=$(awk '/RssFile/ { printf "%.1f", $2 / 1024 }' "/proc/$PROG_PID/status")
     stop "$PROG_PID"
     PROG_PID=
     ms=$(awk -v a="$at" -v s="$start" 'BEGIN { printf "%.1f", (a - s) * 1000 }')
-    echo "run $run: first frame after $ms ms, peak resident $(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }') MB"
+    echo "run $run: first frame after $ms ms, peak resident $(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }') MB" \
+        "(own $own MB, library pages $libs MB)"
     times+=("$ms") peaks+=("$peak")
     sleep 0.3
 done
