@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
@@ -257,6 +259,8 @@ void trace_first_frame()
 // differ, and where the pointer was and is; everything after a palette change.
 void present(bool everything)
 {
+    if (!surface)
+        return;
     SDL_Rect rects[3];
     int n = 0;
     int y0 = 0, y1 = 0;
@@ -274,9 +278,12 @@ void present(bool everything)
     }
     for (int y = y0; y < y1; y++)
         std::memcpy(shadow->line[y], vscreen->line[y], VW);
+    // A window manager may have given the window another size than asked for:
+    // only what fits is drawn.
+    const SDL_Rect fits{0, 0, std::min(VW, surface->w / scale), std::min(VH, surface->h / scale)};
     int shown_n = 0;
     for (int i = 0; i < n; i++) {
-        if (rects[i].w <= 0 || rects[i].h <= 0)
+        if (!SDL_IntersectRect(&rects[i], &fits, &rects[i]))
             continue;
         draw_rect(rects[i]);
         rects[shown_n++] = SDL_Rect{rects[i].x * scale, rects[i].y * scale, rects[i].w * scale,
@@ -410,8 +417,13 @@ bool handle_event(const SDL_Event &e)
             window_exposed = true;
             return false;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new surface of the new size: black around the picture, and the
+            // picture drawn again (to its size, if the window is smaller).
             surface = SDL_GetWindowSurface(window);
+            if (surface)
+                SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             full_present = true;
+            window_exposed = true;
             return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys released elsewhere are never seen here.
