@@ -372,6 +372,10 @@ bool frm3_pickblock(BITMAP *ext, int &sx, int &sy)
     spec_drawbox_up(L, T, R, B, "", vscreen);
     auto view = [&] {
         plat_show_mouse(false);
+        // The frame is one pixel larger than the block, so at the right or bottom
+        // limit it lies on the panel just past the picture: clear that too.
+        fill(L + 10, T + 10 + H, L + 10 + W, T + 10 + H, MEDIUM_COLOR);
+        fill(L + 10 + W, T + 10, L + 10 + W, T + 10 + H, MEDIUM_COLOR);
         blit(ext, vscreen, 0, 0, L + 10, T + 10, W, H);
         rect(vscreen, L + 10 + sx, T + 10 + sy, L + 10 + sx + tx, T + 10 + sy + ty, LIGHT_COLOR);
         rectfill(vscreen, L + 15, B - 17, R - 15, B - 2, MEDIUM_COLOR);

@@ -237,6 +237,11 @@ TEST_F(TileEditorTest, CropOfA100By20PictureWithThePicker)
     EXPECT_EQ(screen(270 + 67 + 32, 230), LIGHT_COLOR);
     EXPECT_EQ(screen(270 + 66, 230), pic(66, 6));
     EXPECT_EQ(screen(270 + 50, 224 + 25), 0); // extended with index 0
+    // The frame's bottom side lies on the row below the picture, and at x 68 its
+    // right side on the column after it: moving on leaves neither behind.
+    EXPECT_EQ(screen(270 + 20, 224 + 32), MEDIUM_COLOR);
+    EXPECT_EQ(screen(270 + 67 + 32, 224 + 32), LIGHT_COLOR);
+    EXPECT_EQ(screen(270 + 100, 240), MEDIUM_COLOR);
     EXPECT_EQ(pixel(1, 0, 0), pattern(1, 0, 0)) << "nothing stored before Done";
 
     make_tiles(32, 32, 1);
