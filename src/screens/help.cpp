@@ -147,30 +147,32 @@ struct AboutRow {
 // Body rows at x 330, ten pixels apart from y 30, a blank row between
 // paragraphs; they skip y 170 and 230, which would touch the indented block.
 const AboutRow ABOUT_BODY[] = {
+    // clang-format off
     {30, "Gridloom edits the tile maps of"},
     {40, "two-dimensional games: tiles of 256"},
     {50, "colours from 4 x 4 to 64 x 64 pixels,"},
     {60, "maps of up to 192 x 192 cells in ten"},
     {70, "planes, and 26 flags, 26 values and a"},
     {80, "short string for every cell."},
-    {100, "It is written in C++ and draws every"},
-    {110, "widget itself through the Allegro"},
-    {120, "game programming library: its"},
-    {130, "bitmaps, 8 x 8 font, PCX pictures,"},
-    {140, "keyboard, mouse and timer routines,"},
-    {150, "in a window of the X Window System."},
+    {100, "Written in C++, it draws every widget"},
+    {110, "itself with Allegro's bitmaps, font"},
+    {120, "and PCX pictures; SDL2 gives it its"},
+    {130, "window, keyboard and mouse on the X"},
+    {140, "Window System through Xlib."},
     {160, "Built on:"},
     {240, "F1 on any screen shows its help."},
     {260, "Done, Enter or Esc closes this panel."},
+    // clang-format on
 };
 // The indented block at x 345, y 175 to 225.
 const AboutRow ABOUT_BLOCK[] = {
     // clang-format off
     {175, "Allegro 4.4, by Shawn Hargreaves"},
     {185, "  and the Allegro developers"},
-    {195, "Xlib, from the X.Org Foundation"},
-    {205, "The GNU C Library and the GNU C++"},
-    {215, "  Library, from the GNU Project"},
+    {195, "SDL2, by Sam Lantinga and the"},
+    {205, "  SDL developers"},
+    {215, "Xlib, from the X.Org Foundation"},
+    {225, "GNU C Library, GNU C++ Library"},
     // clang-format on
 };
 
@@ -234,6 +236,7 @@ void frm1_help()
         {"Ctrl + Ins", "copy the highlighted block's tiles in this plane"},
         {"Ins", "paste them at the cursor, into this plane"},
         {"Ctrl + Del", "reset the highlighted cells to their defaults"},
+        {nullptr, "(every plane, flags, values and string; asks first)"},
         {"A", "the cursor cell's flags, values and string"},
         {nullptr, nullptr},
         {"#Screens and files", nullptr},
@@ -244,7 +247,7 @@ void frm1_help()
         {"F4  F5", "save / load the tile set (*.tl)"},
         {"F1", "this help"},
         {"/ or ?", "About Gridloom"},
-        {"Esc", "quit (asks first)"},
+        {"Esc", "quit (asks first); so does the window's close button"},
     };
     help_page("Map Screen Help", lines);
 }
@@ -294,7 +297,7 @@ void frm3_help()
         {"HFlip or H", "mirror left to right"},
         {"VFlip or V", "mirror top to bottom"},
         {"Undo or U", "back to the tile as it was when you came to it"},
-        {nullptr, "(or as Load or Save left it)"},
+        {nullptr, "(also a picture loaded since then)"},
         {"Load or L", "fill the tile from a PCX picture"},
         {"Save or S", "save the tile as a PCX picture"},
         {"Keypad - +", "previous / next tile (asks to keep changes first)"},
@@ -339,13 +342,13 @@ void frm5_help()
     static const HelpLine lines[] = {
         {"< > or keypad - +", "previous / next tile; the right button held repeats"},
         {"Ins, I or Insert", "insert a blank tile before the current one"},
-        {nullptr, "(after it when it is the last)"},
+        {nullptr, "(after it when it is the last; asks first)"},
         {"Del, D or Delete", "delete the current tile (asks first)"},
         {"Edit or E", "edit the current tile's image"},
         {"Goto or G", "type the number of the tile to go to"},
         {"Copy or C", "copy a tile's pixels onto another: click Source"},
-        {nullptr, "or Dest and type its number, then Done or Enter;"},
-        {nullptr, "Cncl or Esc leaves every tile as it was"},
+        {nullptr, "or Dest and type its number (up to 99), then Done"},
+        {nullptr, "or Enter; Cncl or Esc leaves every tile as it was"},
         {"Load or F5", "load a tile set (*.tl)"},
         {"Save or F4", "save the tile set (*.tl)"},
         {"Done or Enter", "leave; the current tile is the one you paint with"},

@@ -3,6 +3,7 @@
 // pixels, pointer range and key buffer as it found them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -142,6 +143,60 @@ TEST_F(HelpDirect, AboutCoversTheRightHalfOnly)
     EXPECT_EQ(differing(before.get(), 0, 0, 319, 479), 0);
     for (int x = 325; x <= 541; x++)
         EXPECT_EQ(getpixel(vscreen, x, 19), BLIGHT_COLOR) << "title rule at x " << x;
+}
+
+// A row of text on the open page: the glyphs of s in one colour over the face,
+// with its left edge at one of the layout's text columns.
+bool shows_row(const char *s)
+{
+    const int w = 8 * static_cast<int>(std::strlen(s));
+    Bitmap glyphs(create_bitmap_ex(8, w, 8), destroy_bitmap);
+    clear_to_color(glyphs.get(), 0);
+    textout_ex(glyphs.get(), font, s, 0, 0, 1, -1);
+    for (int x : {25, 177, 330, 345})
+        for (int y = 0; y + 8 <= 480; y++) {
+            int ink = -1;
+            bool same = x + w <= 640;
+            for (int gy = 0; same && gy < 8; gy++)
+                for (int gx = 0; same && gx < w; gx++) {
+                    int c = getpixel(vscreen, x + gx, y + gy);
+                    if (!getpixel(glyphs.get(), gx, gy))
+                        same = c == MEDIUM_COLOR;
+                    else if (ink < 0)
+                        ink = c;
+                    else
+                        same = c == ink && c != MEDIUM_COLOR;
+                }
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// What the pages say about the program as it is built.
+TEST_F(HelpDirect, PagesTellWhatTheProgramDoes)
+{
+    const struct {
+        void (*open)();
+        const char *row;
+        bool shown;
+    } cases[] = {
+        {about, "SDL2, by Sam Lantinga and the", true},
+        {about, "keyboard, mouse and timer routines,", false}, // SDL2's, not Allegro's
+        {frm3_help, "(or as Load or Save left it)", false},    // Undo takes back an import
+        {frm5_help, "or Dest and type its number (up to 99), then Done", true},
+        {frm1_help, "(every plane, flags, values and string; asks first)", true},
+        {frm1_help, "quit (asks first); so does the window's close button", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        script::reset();
+        try {
+            c.open();
+        } catch (const ScriptExhausted &) {
+        }
+        EXPECT_EQ(shows_row(c.row), c.shown); // the page stays up: the script ran out
+    }
 }
 
 // --- from the screens --------------------------------------------------------
