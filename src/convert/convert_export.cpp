@@ -3,11 +3,11 @@
 //
 // Sections: the map as layers and attribute cells; the sheet; TMX/TSX (pugixml);
 // TMJ/TSJ (nlohmann/json); CSV; the export command; the render command.
+#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <set>
-#include <sstream>
 
 #include "convert/convert_commands.h"
 #include "convert/convert_common.h"
@@ -62,31 +62,44 @@ std::vector<Prop> cell_props(const MapCell &c)
     return props;
 }
 
+bool cleared_attributes(const MapCell &c)
+{
+    if (std::memcmp(c.flag, CLEARED_FLAGS, NUM_FLAGS) != 0 ||
+        std::strncmp(c.string, CLEARED_STRING, STRING_MAX) != 0)
+        return false;
+    for (int i = 0; i < NUM_VALUES; i++)
+        if (c.value[i] != 0)
+            return false;
+    return true;
+}
+
 Exported build_export(const MapData &map, const TileSetData &tiles)
 {
     Exported e{map.width, map.height, tiles.width, tiles.height, {}, {}, 0};
-    for (int p = 0; p < NUM_PLANES; p++) {
-        Layer layer{p + 1, std::vector<int>(size_t(map.width) * map.height, 0)};
-        bool used = false;
-        for (int y = 0; y < map.height; y++)
-            for (int x = 0; x < map.width; x++) {
-                int t = map.at(x, y).plane[p];
+    size_t cells = size_t(map.width) * map.height;
+    std::vector<std::vector<int>> gids(NUM_PLANES, std::vector<int>(cells, 0));
+    bool used[NUM_PLANES] = {};
+    for (int x = 0; x < map.width; x++)
+        for (int y = 0; y < map.height; y++) {
+            const MapCell &c = map.at(x, y);
+            size_t at = size_t(y) * map.width + x;
+            for (int p = 0; p < NUM_PLANES; p++) {
+                int t = c.plane[p];
                 if (t > tiles.count) {
                     e.unknown_tiles++;
                     t = 0; // shown empty by the editor; no gid to give it
                 }
-                layer.gids[size_t(y) * map.width + x] = t;
-                used |= t != 0;
+                gids[p][at] = t;
+                used[p] |= t != 0;
             }
-        if (used)
-            e.layers.push_back(std::move(layer));
-    }
-    for (int y = 0; y < map.height; y++)
-        for (int x = 0; x < map.width; x++) {
-            std::vector<Prop> props = cell_props(map.at(x, y));
-            if (!props.empty())
-                e.cells.push_back({x, y, std::move(props)});
         }
+    for (int p = 0; p < NUM_PLANES; p++)
+        if (used[p])
+            e.layers.push_back(Layer{p + 1, std::move(gids[p])});
+    for (int y = 0; y < map.height; y++)
+        for (int x = 0; x < map.width; x++)
+            if (!cleared_attributes(map.at(x, y)))
+                e.cells.push_back({x, y, cell_props(map.at(x, y))});
     return e;
 }
 
@@ -100,9 +113,10 @@ std::string layer_name(int plane)
 void append_csv(std::string &s, const std::vector<int> &gids, int width, bool row_commas)
 {
     char buf[16];
+    s.reserve(s.size() + gids.size() * 5);
     for (size_t i = 0; i < gids.size(); i++) {
-        int n = std::snprintf(buf, sizeof buf, "%d", gids[i]);
-        s.append(buf, size_t(n));
+        char *end = std::to_chars(buf, buf + sizeof buf, gids[i]).ptr;
+        s.append(buf, end);
         bool row_end = (i + 1) % size_t(width) == 0;
         bool last = i + 1 == gids.size();
         if (!last && (!row_end || row_commas))
@@ -151,11 +165,20 @@ Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], const std::string &n
 
 // ---- TMX and TSX ---------------------------------------------------------------
 
-std::string xml_text(const pugi::xml_document &doc)
+struct ByteWriter : pugi::xml_writer {
+    std::vector<uint8_t> bytes;
+    void write(const void *data, size_t size) override
+    {
+        const uint8_t *b = static_cast<const uint8_t *>(data);
+        bytes.insert(bytes.end(), b, b + size);
+    }
+};
+
+std::vector<uint8_t> xml_bytes(const pugi::xml_document &doc)
 {
-    std::ostringstream os;
-    doc.save(os, " ", pugi::format_indent, pugi::encoding_utf8);
-    return os.str();
+    ByteWriter w;
+    doc.save(w, " ", pugi::format_indent, pugi::encoding_utf8);
+    return std::move(w.bytes);
 }
 
 pugi::xml_node xml_root(pugi::xml_document &doc, const char *name)
@@ -168,8 +191,8 @@ pugi::xml_node xml_root(pugi::xml_document &doc, const char *name)
     return root;
 }
 
-std::string tsx_text(const TileSetData &t, const Sheet &s, const std::string &name,
-                     const std::string &image)
+std::vector<uint8_t> tsx_bytes(const TileSetData &t, const Sheet &s, const std::string &name,
+                               const std::string &image)
 {
     pugi::xml_document doc;
     pugi::xml_node ts = xml_root(doc, "tileset");
@@ -182,10 +205,10 @@ std::string tsx_text(const TileSetData &t, const Sheet &s, const std::string &na
     img.append_attribute("source") = image.c_str();
     img.append_attribute("width") = s.width;
     img.append_attribute("height") = s.height;
-    return xml_text(doc);
+    return xml_bytes(doc);
 }
 
-std::string tmx_text(const Exported &e, const std::string &tileset_source)
+std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_source)
 {
     pugi::xml_document doc;
     pugi::xml_node m = xml_root(doc, "map");
@@ -239,7 +262,7 @@ std::string tmx_text(const Exported &e, const std::string &tileset_source)
             }
         }
     }
-    return xml_text(doc);
+    return xml_bytes(doc);
 }
 
 // ---- TMJ and TSJ ---------------------------------------------------------------
@@ -264,65 +287,97 @@ std::string tsj_text(const TileSetData &t, const Sheet &s, const std::string &na
     return j.dump(1) + "\n";
 }
 
+// Appends an object's JSON without its closing brace, so that more members
+// can follow.
+void append_open(std::string &s, const Json &object)
+{
+    s += object.dump();
+    s.pop_back();
+}
+
+// The map's JSON. nlohmann writes every object and string; the layers' tile
+// numbers (the bulk of the file) are appended as plain number arrays, and the
+// cell objects one by one, so no document of a million nodes is built.
 std::string tmj_text(const Exported &e, const std::string &tileset_source)
 {
-    Json layers = Json::array();
+    std::string s;
+    s.reserve(size_t(e.width) * e.height * e.layers.size() * 5 + e.cells.size() * 200 + 1024);
+    Json head = {{"type", "map"},
+                 {"version", TILED_FORMAT},
+                 {"orientation", "orthogonal"},
+                 {"renderorder", "right-down"},
+                 {"width", e.width},
+                 {"height", e.height},
+                 {"tilewidth", e.tile_w},
+                 {"tileheight", e.tile_h},
+                 {"infinite", false},
+                 {"nextlayerid", int(e.layers.size()) + 2},
+                 {"nextobjectid", int(e.cells.size()) + 1},
+                 {"tilesets", Json::array({{{"firstgid", 1}, {"source", tileset_source}}})}};
+    append_open(s, head);
+    s += ",\"layers\":[";
     int id = 1;
-    for (const Layer &l : e.layers)
-        layers.push_back({{"type", "tilelayer"},
-                          {"id", id++},
-                          {"name", layer_name(l.plane)},
-                          {"x", 0},
-                          {"y", 0},
-                          {"width", e.width},
-                          {"height", e.height},
-                          {"opacity", 1},
-                          {"visible", true},
-                          {"data", l.gids}});
-    Json objects = Json::array();
-    int oid = 1;
-    for (const CellObject &c : e.cells) {
-        Json props = Json::array();
-        for (const Prop &p : c.props) {
-            if (p.is_int)
-                props.push_back({{"name", p.name}, {"type", "int"}, {"value", p.number}});
-            else
-                props.push_back({{"name", p.name}, {"type", "string"}, {"value", p.text}});
-        }
-        objects.push_back({{"id", oid++},
-                           {"name", ""},
-                           {"type", ""},
-                           {"x", c.x * e.tile_w},
-                           {"y", c.y * e.tile_h},
-                           {"width", e.tile_w},
-                           {"height", e.tile_h},
-                           {"rotation", 0},
-                           {"visible", true},
-                           {"properties", std::move(props)}});
-    }
-    layers.push_back({{"type", "objectgroup"},
-                      {"id", id},
-                      {"name", "cells"},
-                      {"draworder", "topdown"},
+    char buf[16];
+    for (const Layer &l : e.layers) {
+        Json layer = {{"type", "tilelayer"},
+                      {"id", id++},
+                      {"name", layer_name(l.plane)},
                       {"x", 0},
                       {"y", 0},
+                      {"width", e.width},
+                      {"height", e.height},
                       {"opacity", 1},
-                      {"visible", true},
-                      {"objects", std::move(objects)}});
-    Json j = {{"type", "map"},
-              {"version", TILED_FORMAT},
-              {"orientation", "orthogonal"},
-              {"renderorder", "right-down"},
-              {"width", e.width},
-              {"height", e.height},
-              {"tilewidth", e.tile_w},
-              {"tileheight", e.tile_h},
-              {"infinite", false},
-              {"nextlayerid", id + 1},
-              {"nextobjectid", oid},
-              {"tilesets", Json::array({{{"firstgid", 1}, {"source", tileset_source}}})},
-              {"layers", std::move(layers)}};
-    return j.dump() + "\n";
+                      {"visible", true}};
+        append_open(s, layer);
+        s += ",\"data\":[";
+        for (size_t i = 0; i < l.gids.size(); i++) {
+            if (i)
+                s += ',';
+            s.append(buf, std::to_chars(buf, buf + sizeof buf, l.gids[i]).ptr);
+        }
+        s += "]},";
+    }
+    Json group = {{"type", "objectgroup"},  {"id", id},       {"name", "cells"},
+                  {"draworder", "topdown"}, {"x", 0},         {"y", 0},
+                  {"opacity", 1},           {"visible", true}};
+    append_open(s, group);
+    s += ",\"objects\":[";
+    // Each cell object is composed here around nlohmann's escaping of the text
+    // values: the member names are our own, the numbers plain; a document of
+    // nlohmann objects costs several microseconds a cell.
+    auto number = [&](int n) { s.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr); };
+    int oid = 1;
+    for (const CellObject &c : e.cells) {
+        if (oid > 1)
+            s += ',';
+        s += "{\"id\":";
+        number(oid++);
+        s += ",\"name\":\"\",\"type\":\"\",\"x\":";
+        number(c.x * e.tile_w);
+        s += ",\"y\":";
+        number(c.y * e.tile_h);
+        s += ",\"width\":";
+        number(e.tile_w);
+        s += ",\"height\":";
+        number(e.tile_h);
+        s += ",\"rotation\":0,\"visible\":true,\"properties\":[";
+        for (size_t i = 0; i < c.props.size(); i++) {
+            const Prop &p = c.props[i];
+            s += i ? ",{\"name\":\"" : "{\"name\":\"";
+            s += p.name;
+            if (p.is_int) {
+                s += "\",\"type\":\"int\",\"value\":";
+                number(p.number);
+            } else {
+                s += "\",\"type\":\"string\",\"value\":";
+                s += Json(p.text).dump();
+            }
+            s += '}';
+        }
+        s += "]}";
+    }
+    s += "]}]}\n";
+    return s;
 }
 
 // ---- CSV -------------------------------------------------------------------------
@@ -397,8 +452,8 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
     std::vector<FileOut> files;
     if (a.to == "tmx") {
         std::string tsx = set_name + ".tsx";
-        files.push_back({map_out, text_bytes(tmx_text(e, tsx))});
-        files.push_back({dir + tsx, text_bytes(tsx_text(tiles, sheet, set_name, image))});
+        files.push_back({map_out, tmx_bytes(e, tsx)});
+        files.push_back({dir + tsx, tsx_bytes(tiles, sheet, set_name, image)});
     } else if (a.to == "tmj") {
         std::string tsj = set_name + ".tsj";
         files.push_back({map_out, text_bytes(tmj_text(e, tsj))});

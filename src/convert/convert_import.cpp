@@ -2,12 +2,14 @@
 // palette into a palette file). An indexed sheet keeps its indices and palette;
 // a true-colour one is reduced to 256 colours with libimagequant, or mapped onto
 // a given palette. Called by convert_main.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <libimagequant.h>
 #include <memory>
-#include <unordered_map>
+#include <omp.h>
 
 #include "convert/convert_commands.h"
 #include "convert/convert_common.h"
@@ -15,6 +17,11 @@
 
 namespace
 {
+
+// libimagequant's speed, 1 (best) to 10 (fastest); its default is 4. At 8 a
+// 512 x 512 sheet of 250,000 colours takes about half the time, with a mean
+// error 3 per cent higher (19.8 against 19.2; 6.1 against 5.9 on a painted one).
+const int LIQ_SPEED = 8;
 
 // PNG sheets above this size are refused unread.
 constexpr size_t SHEET_MAX_FILE = size_t(256) << 20;
@@ -66,24 +73,78 @@ double mean_error(const std::vector<uint8_t> &rgb, const Indexed &ix)
     return n ? sum / double(n) : 0;
 }
 
-// The entry of pal8 nearest to the colour (squared RGB distance; the lowest index
-// on a tie).
-uint8_t nearest(const Rgb8 pal8[256], int r, int g, int b)
+// Nearest-colour search over a palette (squared RGB distance; the lowest index
+// among equally near entries). The colour cube is cut into 16 x 16 x 16 boxes;
+// a box, on its first use, keeps the entries that can be nearest to some colour
+// in it: those whose least distance to the box is no more than the smallest
+// greatest distance of any entry. A lookup then tries only those few.
+class Nearest
 {
-    int best = 0;
-    long best_d = -1;
-    for (int i = 0; i < 256; i++) {
-        long dr = r - pal8[i].r, dg = g - pal8[i].g, db = b - pal8[i].b;
-        long d = dr * dr + dg * dg + db * db;
-        if (best_d < 0 || d < best_d) {
-            best_d = d;
-            best = i;
-        }
+  public:
+    explicit Nearest(const Rgb8 pal8[256]) : boxes_(BOXES * BOXES * BOXES)
+    {
+        std::memcpy(pal_, pal8, sizeof pal_);
     }
-    return uint8_t(best);
-}
+
+    uint8_t find(int r, int g, int b)
+    {
+        const std::vector<uint8_t> &list = candidates(r / SIDE, g / SIDE, b / SIDE);
+        long best_d = -1;
+        uint8_t best = 0;
+        for (uint8_t i : list) { // in index order, so a tie keeps the lowest
+            long dr = r - pal_[i].r, dg = g - pal_[i].g, db = b - pal_[i].b;
+            long d = dr * dr + dg * dg + db * db;
+            if (best_d < 0 || d < best_d) {
+                best_d = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+  private:
+    static constexpr int SIDE = 16, BOXES = 256 / SIDE;
+
+    static long axis_min(int v, int lo, int hi)
+    {
+        long d = v < lo ? lo - v : v > hi ? v - hi : 0;
+        return d * d;
+    }
+    static long axis_max(int v, int lo, int hi)
+    {
+        long d = std::max(std::abs(v - lo), std::abs(v - hi));
+        return d * d;
+    }
+
+    const std::vector<uint8_t> &candidates(int br, int bg, int bb)
+    {
+        std::vector<uint8_t> &list = boxes_[size_t((br * BOXES + bg) * BOXES + bb)];
+        if (!list.empty())
+            return list; // never empty once made
+        int lr = br * SIDE, lg = bg * SIDE, lb = bb * SIDE;
+        int hr = lr + SIDE - 1, hg = lg + SIDE - 1, hb = lb + SIDE - 1;
+        long bound = -1;
+        long least[256];
+        for (int i = 0; i < 256; i++) {
+            least[i] = axis_min(pal_[i].r, lr, hr) + axis_min(pal_[i].g, lg, hg) +
+                       axis_min(pal_[i].b, lb, hb);
+            long most = axis_max(pal_[i].r, lr, hr) + axis_max(pal_[i].g, lg, hg) +
+                        axis_max(pal_[i].b, lb, hb);
+            if (bound < 0 || most < bound)
+                bound = most;
+        }
+        for (int i = 0; i < 256; i++)
+            if (least[i] <= bound)
+                list.push_back(uint8_t(i));
+        return list;
+    }
+
+    Rgb8 pal_[256];
+    std::vector<std::vector<uint8_t>> boxes_;
+};
 
 // Maps RGB pixels onto a palette as the editor shows it (interface colours primed).
+// Each colour is looked up once (an open-addressing table keyed by the colour).
 Indexed map_onto(const std::vector<uint8_t> &rgb, const RGB *given)
 {
     Indexed ix;
@@ -92,16 +153,25 @@ Indexed map_onto(const std::vector<uint8_t> &rgb, const RGB *given)
         ix.pal[c.index] = RGB{c.r, c.g, c.b, 0};
     Rgb8 pal8[256];
     palette_to_rgb8(ix.pal, pal8);
+    Nearest nearest(pal8);
     size_t n = rgb.size() / 3;
     ix.pixels.resize(n);
-    std::unordered_map<uint32_t, uint8_t> cache;
+    size_t slots = 1024;
+    while (slots < n * 2)
+        slots *= 2;
+    const uint32_t EMPTY = 0xFFFFFFFFu;
+    std::vector<uint32_t> keys(slots, EMPTY);
+    std::vector<uint8_t> values(slots);
     for (size_t i = 0; i < n; i++) {
         uint32_t key = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-        auto it = cache.find(key);
-        if (it == cache.end())
-            it =
-                cache.emplace(key, nearest(pal8, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2])).first;
-        ix.pixels[i] = it->second;
+        size_t h = (key * 2654435761u) & (slots - 1);
+        while (keys[h] != EMPTY && keys[h] != key)
+            h = (h + 1) & (slots - 1);
+        if (keys[h] == EMPTY) {
+            keys[h] = key;
+            values[h] = nearest.find(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+        }
+        ix.pixels[i] = values[h];
     }
     return ix;
 }
@@ -128,6 +198,13 @@ Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std
         convert_fail(name, "out of memory");
     liq_set_max_colors(attr.get(), 256);
     liq_set_min_posterization(attr.get(), 2); // the palette keeps 6 bits a component
+    liq_set_speed(attr.get(), LIQ_SPEED);
+    // libimagequant runs on OpenMP, by default with a thread per core; on a busy
+    // machine those threads spin against each other (a 512 x 512 sheet took
+    // seconds with 15 threads and 15 other jobs, tenths with two). Two threads,
+    // unless the user says otherwise.
+    if (!std::getenv("OMP_NUM_THREADS"))
+        omp_set_num_threads(2);
     std::unique_ptr<liq_image, LiqDeleter> img(
         liq_image_create_rgba(attr.get(), rgba.data(), width, height, 0));
     if (!img)

@@ -65,6 +65,9 @@ bool encode(int width, int height, int colour_type, int row_bytes, const Rgb8 *p
         return false;
     }
     png_set_write_fn(png, &out, write_bytes, flush_bytes);
+    // zlib level 3: files within a few per cent of the default level 6 in about
+    // two thirds of the time (a full render is tens of megapixels).
+    png_set_compression_level(png, 3);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colour_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {

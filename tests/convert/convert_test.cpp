@@ -319,17 +319,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertTiled, ::testing::Values("tmx", "tmj"))
 TEST(Convert, CsvHoldsEveryPlaneInUseAndEveryAttribute)
 {
     Fixture f;
+    // A name the editor's own saves refuse (a space) is fine from a shell.
     Result r = run({"export", f.at("level.mp"), f.at("art.tl"), f.at("colours.pl"), "--to", "csv",
-                    "-o", f.at("out.csv")});
+                    "-o", f.at("my level.csv")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(files_in(f.dir), (std::set<std::string>{"level.mp", "art.tl", "colours.pl", "art.png",
-                                                      "out-plane1.csv", "out-plane3.csv",
-                                                      "out-plane10.csv", "out-cells.csv"}));
+    EXPECT_EQ(files_in(f.dir),
+              (std::set<std::string>{"level.mp", "art.tl", "colours.pl", "art.png",
+                                     "my level-plane1.csv", "my level-plane3.csv",
+                                     "my level-plane10.csv", "my level-cells.csv"}));
     Seen want = expected_from(f, "");
-    EXPECT_EQ(parse_csv_numbers(read_file(f.at("out-plane3.csv"))), want.layers[1].second);
-    std::string plane10 = read_file(f.at("out-plane10.csv"));
+    EXPECT_EQ(parse_csv_numbers(read_file(f.at("my level-plane3.csv"))), want.layers[1].second);
+    std::string plane10 = read_file(f.at("my level-plane10.csv"));
     EXPECT_EQ(std::count(plane10.begin(), plane10.end(), '\n'), 4); // one line per row
-    std::string cells = read_file(f.at("out-cells.csv"));
+    std::string cells = read_file(f.at("my level-cells.csv"));
     EXPECT_EQ(cells.substr(0, cells.find('\n')).substr(0, 16), "x,y,flags,v1,v2,");
     EXPECT_NE(cells.find("\n2,1,abcDefghijklmnopqrstuvwxyz,7,0,"), std::string::npos) << cells;
     EXPECT_NE(cells.find(",255,\"door, \"\"red\"\"\"\n"), std::string::npos) << cells;
@@ -409,6 +411,30 @@ TEST(Convert, TrueColourSheetIsReducedOrMappedOntoAPalette)
     EXPECT_EQ(t.tile(1)[0], 2);  // column 0, row 0
     EXPECT_EQ(t.tile(1)[15], 9); // column 0, row 15
     EXPECT_EQ(t.tile(2)[0], 40);
+    // The fourth colour goes to the nearest entry of the palette as the editor
+    // shows it (interface colours primed), the lowest index on a tie.
+    RGB shown[256];
+    std::memcpy(shown, vga, sizeof shown);
+    shown[0] = RGB{0, 0, 0, 0};
+    shown[252] = RGB{0, 0, 52, 0};
+    shown[253] = RGB{12, 12, 12, 0};
+    shown[254] = RGB{32, 32, 32, 0};
+    shown[255] = RGB{52, 52, 52, 0};
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 256; i++) {
+        long d = 0;
+        for (int k = 0; k < 3; k++) {
+            int c = k == 0 ? shown[i].r : k == 1 ? shown[i].g : shown[i].b;
+            long diff = (100 + 3 * k) - (c * 255 + 31) / 63;
+            d += diff * diff;
+        }
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    EXPECT_EQ(t.tile(2)[15], best); // column 0, row 15 of tile 2
     // Only the fourth colour (a quarter of the pixels) is off the palette.
     double err = std::stod(mapped.out.substr(mapped.out.find("mean error ") + 11));
     EXPECT_GT(err, 0.5);
