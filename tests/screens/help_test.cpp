@@ -183,7 +183,8 @@ TEST_F(HelpDirect, PagesTellWhatTheProgramDoes)
     } cases[] = {
         {about, "SDL2, by Sam Lantinga and the", true},
         {about, "keyboard, mouse and timer routines,", false}, // SDL2's, not Allegro's
-        {frm3_help, "(or as Load or Save left it)", false},    // Undo takes back an import
+        {frm2_help, "page 1 / page 2 (in Save mode they are also typed", true},
+        {frm3_help, "(or as Load or Save left it)", false}, // Undo takes back an import
         {frm5_help, "or Dest and type its number (up to 99), then Done", true},
         {frm1_help, "(every plane, flags, values and string; asks first)", true},
         {frm1_help, "quit (asks first); so does the window's close button", true},
