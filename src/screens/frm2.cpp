@@ -178,10 +178,19 @@ bool name_refused(const std::string &name)
     return !file_name_creatable(name);
 }
 
+// The name loaded or saved is the name buffer as it stands. In Load mode no name
+// step runs between passes, so a name copied in since the last step (the bar
+// moved by a key, the opening, the way back from Save mode) counts as well.
+void take_name()
+{
+    filename = final_string;
+}
+
 // LOAD: the palette from the named file, primed and shown whatever happened.
 // A name that matches no file says so (start-up stays silent on a missing one).
 void load_named()
 {
+    take_name();
     if (name_refused(filename) || dos_search(filename, 0).empty()) {
         prime_palette();
         plat_set_pallete(global_pal);
@@ -196,6 +205,7 @@ void load_named()
 
 void save_named()
 {
+    take_name();
     if (name_refused(filename) || save_palette(global_pal, filename.c_str()) != 0)
         msg_box("Unable To Save Palette File!", "Ok", "");
 }

@@ -155,6 +155,16 @@ class PaletteEditor : public ::testing::Test
         fs::remove_all(ddir, ec);
     }
 
+    // Put an editor left open by a case away without asking, the picture back.
+    void put_away()
+    {
+        if (frm2_bg) {
+            destroy_bitmap(frm2_bg);
+            frm2_bg = nullptr;
+        }
+        filelist_name_closed();
+        paint_picture();
+    }
     // Open the editor as frm2_handle does, without running its loop.
     void open()
     {
@@ -607,6 +617,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PalLoadCase> &i) {
         return "case" + std::to_string(i.index);
     });
+
+// LOAD takes the name the bar shows, however the bar got there: a key, the
+// opening, the way back from Save mode (with a name typed there meanwhile).
+TEST_F(PaletteEditor, LoadTakesTheEntryTheBarShows)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int red1; // 20: a.pl, 33: b.pl
+    } cases[] = {
+        {"at once after opening", [] {}, 20},
+        {"KEY_DOWN", [] { press_key(KEY_DOWN); }, 33},
+        {"KEY_DOWN, KEY_UP",
+         [] {
+             press_key(KEY_DOWN);
+             press_key(KEY_UP);
+         },
+         20},
+        {"back from Save mode after typing",
+         [] {
+             click(SAVE_X, SAVE_Y);
+             press_key(KEY_DOWN);
+             script::type("\b\b\b\bzz");
+             click(LOAD_X, LOAD_Y);
+         },
+         33},
+    };
+    auto filled = [](int v) {
+        PALETTE q;
+        std::memset(q, v, sizeof q);
+        return file_of(q);
+    };
+    write_file(dir + "/a.pl", filled(20));
+    write_file(dir + "/b.pl", filled(33));
+    for (const Case &c : cases) {
+        for (bool enter : {false, true}) {
+            std::memcpy(global_pal, start, sizeof start);
+            script::reset();
+            open();
+            c.act();
+            if (enter)
+                press_key(KEY_ENTER, 13);
+            else
+                click(LOAD_X, LOAD_Y);
+            EXPECT_FALSE(passes()) << c.what << (enter ? ", Enter" : ""); // no message
+            EXPECT_EQ(global_pal[1].r, c.red1) << c.what << (enter ? ", Enter" : "");
+            put_away();
+        }
+    }
+}
 
 TEST_F(PaletteEditor, LoadOfANameThatMatchesNoFileSaysSo)
 {
