@@ -4,17 +4,21 @@
 // user typed or picked.
 //
 // Sections: drive table and native paths; directory names and short aliases;
-// patterns; drives and current directories; the resolver; the directory search.
+// the listing cache; patterns; drives and current directories; the resolver;
+// the directory search.
 #include "platform/dos.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <map>
+#include <memory>
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace
@@ -230,6 +234,128 @@ std::vector<std::string> dos_aliases(const std::vector<std::string> &names)
     return aliases;
 }
 
+// ---- the listing cache ---------------------------------------------------
+
+// One directory as listed: its names in listing order, their aliases, what
+// stat said of each, and the searches already made in it. Kept while the
+// directory is unchanged, so a file selector in a directory of 20,000 entries
+// does not read and sort it twice on every selection change. "Unchanged" is the
+// directory's own stamp (device, inode, size, modification and change times):
+// adding, removing or renaming an entry changes it. What changes inside an entry
+// (a file's size or permissions) does not, and is seen once the directory changes.
+struct DosListing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool reusable = false; // the stamp is old enough to tell a later change apart
+    std::vector<std::string> names, aliases;
+    std::vector<int> kind; // DOS_A_SUBDIR, DOS_A_ARCH, or 0 for neither (or gone)
+    std::vector<bool> read_only;
+    std::vector<long> sizes;
+    std::map<std::pair<std::string, unsigned>, std::vector<DosEntry>> searches;
+};
+
+// How long after a listing a change may still leave the directory's time stamp
+// as it was: a clock tick or two where the stamp comes from this machine's
+// clock, 2 seconds on FAT (stamps in 2-second steps) and on network or user-space
+// file systems (stamps from another clock).
+long dos_stamp_slack_ns(const std::string &dir)
+{
+    struct statfs fs;
+    if (statfs(dir.c_str(), &fs) != 0)
+        return 2000000000L;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4d44:     // FAT
+    case 0x2011BAB0: // exFAT
+    case 0x5346544e: // NTFS
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE
+        return 2000000000L;
+    default:
+        return 50000000L;
+    }
+}
+const size_t DOS_CACHED_DIRS = 4;
+unsigned long dos_reads = 0;
+
+std::vector<std::pair<std::string, std::shared_ptr<DosListing>>> dos_cache; // newest first
+
+long long dos_ns(const timespec &t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+bool dos_same_stamp(const DosListing &l, const struct stat &st)
+{
+    return l.dev == st.st_dev && l.ino == st.st_ino && l.size == st.st_size &&
+           dos_ns(l.mtime) == dos_ns(st.st_mtim) && dos_ns(l.ctime) == dos_ns(st.st_ctim);
+}
+
+// The listing of a directory (a native path), from memory when the directory is
+// unchanged since it was read; null when it cannot be read.
+std::shared_ptr<DosListing> dos_listing(const std::string &dir)
+{
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return nullptr;
+    for (size_t i = 0; i < dos_cache.size(); i++) {
+        if (dos_cache[i].first != dir)
+            continue;
+        std::shared_ptr<DosListing> l = dos_cache[i].second;
+        dos_cache.erase(dos_cache.begin() + static_cast<long>(i));
+        if (l->reusable && dos_same_stamp(*l, st)) {
+            dos_cache.insert(dos_cache.begin(), {dir, l});
+            return l;
+        }
+        break;
+    }
+
+    timespec started;
+    clock_gettime(CLOCK_REALTIME, &started);
+    auto l = std::make_shared<DosListing>();
+    dos_reads++;
+    if (!dos_read_names(dir, l->names))
+        return nullptr;
+    l->aliases = dos_aliases(l->names);
+    size_t n = l->names.size();
+    l->kind.assign(n, 0);
+    l->read_only.assign(n, false);
+    l->sizes.assign(n, 0);
+    for (size_t i = 0; i < n; i++) {
+        // stat, never open: a FIFO or a device must not be touched. A dangling
+        // link or an entry removed meanwhile is neither kind and never listed.
+        struct stat e;
+        if (stat(dos_join(dir, l->names[i]).c_str(), &e) != 0)
+            continue;
+        if (S_ISDIR(e.st_mode)) {
+            l->kind[i] = DOS_A_SUBDIR;
+        } else if (S_ISREG(e.st_mode)) {
+            l->kind[i] = DOS_A_ARCH;
+            l->read_only[i] = !(e.st_mode & S_IWUSR);
+            l->sizes[i] = static_cast<long>(e.st_size);
+        }
+    }
+    // The stamp taken after the read: an entry added while reading changes it.
+    struct stat after;
+    if (stat(dir.c_str(), &after) != 0)
+        return l;
+    l->dev = after.st_dev;
+    l->ino = after.st_ino;
+    l->size = after.st_size;
+    l->mtime = after.st_mtim;
+    l->ctime = after.st_ctim;
+    l->reusable = dos_same_stamp(*l, st) &&
+                  dos_ns(after.st_mtim) + dos_stamp_slack_ns(dir) <= dos_ns(started);
+    dos_cache.insert(dos_cache.begin(), {dir, l});
+    if (dos_cache.size() > DOS_CACHED_DIRS)
+        dos_cache.pop_back();
+    return l;
+}
+
 // The real name in dir that a typed name stands for: the name itself when it
 // exists, else the name whose alias it is, else the one name that differs from it
 // only in case. "" when there is none.
@@ -238,10 +364,11 @@ std::string dos_find_name(const std::string &dir, const std::string &typed)
     struct stat st;
     if (lstat(dos_join(dir, typed).c_str(), &st) == 0)
         return typed;
-    std::vector<std::string> names;
-    if (!dos_read_names(dir, names))
+    std::shared_ptr<DosListing> l = dos_listing(dir);
+    if (!l)
         return "";
-    std::vector<std::string> aliases = dos_aliases(names);
+    const std::vector<std::string> &names = l->names;
+    const std::vector<std::string> &aliases = l->aliases;
     for (size_t i = 0; i < names.size(); i++)
         if (!aliases[i].empty() && dos_same_name(aliases[i], typed))
             return names[i];
@@ -260,13 +387,10 @@ std::string dos_shown_name(const std::string &dir, const std::string &name)
 {
     if (!dos_needs_alias(name))
         return name;
-    std::vector<std::string> names;
-    if (dos_read_names(dir, names)) {
-        std::vector<std::string> aliases = dos_aliases(names);
-        for (size_t i = 0; i < names.size(); i++)
-            if (names[i] == name)
-                return aliases[i];
-    }
+    if (std::shared_ptr<DosListing> l = dos_listing(dir))
+        for (size_t i = 0; i < l->names.size(); i++)
+            if (l->names[i] == name)
+                return l->aliases[i];
     return name;
 }
 
@@ -537,35 +661,33 @@ std::vector<DosEntry> dos_search(const std::string &pattern, unsigned attrmask)
             return found;
     }
 
-    std::vector<std::string> names;
-    if (!dos_read_names(dir, names))
+    std::shared_ptr<DosListing> l = dos_listing(dir);
+    if (!l)
         return found;
-    std::vector<std::string> aliases = dos_aliases(names);
-    for (size_t i = 0; i < names.size(); i++) {
-        const std::string &real = names[i];
-        const std::string &alias = aliases[i];
+    auto key = std::make_pair(pat, attrmask);
+    auto done = l->searches.find(key);
+    if (done != l->searches.end())
+        return done->second;
+    for (size_t i = 0; i < l->names.size(); i++) {
+        const std::string &real = l->names[i];
+        const std::string &alias = l->aliases[i];
         if (!dos_pattern_match(pat, real) && (alias.empty() || !dos_pattern_match(pat, alias)))
             continue;
         bool hidden = real[0] == '.';
         if (hidden && !(attrmask & DOS_A_HIDDEN))
             continue;
-        // stat, never open: a FIFO or a device must not be touched. A dangling
-        // link or an entry removed meanwhile fails here and is left out.
-        struct stat st;
-        if (stat(dos_join(dir, real).c_str(), &st) != 0)
-            continue;
         DosEntry entry;
         entry.name = alias.empty() ? real : alias;
         entry.size = 0;
-        if (S_ISDIR(st.st_mode)) {
+        if (l->kind[i] == DOS_A_SUBDIR) {
             if (!(attrmask & DOS_A_SUBDIR))
                 continue;
             entry.attrib = DOS_A_SUBDIR;
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (l->kind[i] == DOS_A_ARCH) {
             entry.attrib = DOS_A_ARCH;
-            if (!(st.st_mode & S_IWUSR))
+            if (l->read_only[i])
                 entry.attrib |= DOS_A_RDONLY;
-            entry.size = static_cast<long>(st.st_size);
+            entry.size = l->sizes[i];
         } else {
             continue;
         }
@@ -577,5 +699,12 @@ std::vector<DosEntry> dos_search(const std::string &pattern, unsigned attrmask)
     // order of the names it shows.
     std::sort(found.begin(), found.end(),
               [](const DosEntry &x, const DosEntry &y) { return dos_name_less(x.name, y.name); });
+    if (l->reusable)
+        l->searches[key] = found;
     return found;
+}
+
+unsigned long dos_directory_reads()
+{
+    return dos_reads;
 }

@@ -59,3 +59,7 @@ std::string dos_resolve(const std::string &name);
 // Only directories and regular files (symbolic links followed) are listed; nothing
 // is opened but the directory. A directory that cannot be read gives no entries.
 std::vector<DosEntry> dos_search(const std::string &pattern, unsigned attrmask);
+
+// How many times a directory has been read from the disk so far; a listing of
+// an unchanged directory comes from memory (for tests and benchmarks).
+unsigned long dos_directory_reads();

@@ -5,8 +5,11 @@
 #include "platform/dos.h"
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/socket.h>
@@ -456,3 +459,66 @@ TEST_F(DosTest, DirectoryWithoutPermissionsGivesNothingAndCannotBeEntered)
 }
 
 } // namespace
+
+// A directory whose stamp is old enough is listed from memory until it changes;
+// every change to its entries is seen at the next listing, also within the same
+// second, and also when the modification time is put back.
+TEST_F(DosTest, UnchangedDirectoryIsListedFromMemory)
+{
+    auto age = [&] {
+        timespec old[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, maps.c_str(), old, 0), 0);
+    };
+    put_file(maps + "/b.mp");
+    put_file(maps + "/averylongname.mp");
+    fs::create_directories(maps + "/sub");
+    age();
+    std::vector<std::string> first = names_of(dos_search("*.*", DOS_A_SUBDIR));
+    unsigned long reads = dos_directory_reads();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(names_of(dos_search("*.*", DOS_A_SUBDIR)), first);
+        EXPECT_EQ(names_of(dos_search("*.mp", 0)),
+                  (std::vector<std::string>{"AVERYL~1.MP", "b.mp"}));
+        EXPECT_EQ(dos_resolve("averyl~1.mp"), maps + "/averylongname.mp"); // the alias too
+        EXPECT_EQ(dos_resolve("B.MP"), maps + "/b.mp");                    // and a case twin
+    }
+    EXPECT_EQ(dos_directory_reads(), reads) << "listed again from the disk";
+
+    struct {
+        const char *what;
+        std::function<void()> change;
+        std::vector<std::string> files; // "*.mp" afterwards
+    } changes[] = {
+        {"added", [&] { put_file(maps + "/c.mp"); }, {"AVERYL~1.MP", "b.mp", "c.mp"}},
+        {"removed", [&] { fs::remove(maps + "/b.mp"); }, {"AVERYL~1.MP", "c.mp"}},
+        {"renamed", [&] { fs::rename(maps + "/c.mp", maps + "/d.mp"); }, {"AVERYL~1.MP", "d.mp"}},
+        {"added with the time put back",
+         [&] {
+             put_file(maps + "/e.mp");
+             age();
+         },
+         {"AVERYL~1.MP", "d.mp", "e.mp"}},
+    };
+    for (const auto &c : changes) {
+        c.change();
+        EXPECT_EQ(names_of(dos_search("*.mp", 0)), c.files) << c.what;
+        age();
+        dos_search("*.mp", 0); // a fresh listing to change from
+    }
+}
+
+// A directory changed within the last moments may change again without a new
+// stamp: it is read from the disk every time until its stamp is old enough.
+TEST_F(DosTest, RecentlyChangedDirectoryIsReadEveryTime)
+{
+    put_file(maps + "/a.mp");
+    // A stamp ahead of the clock stays "within the last moments" however slowly
+    // this test runs.
+    timespec ahead[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, maps.c_str(), ahead, 0), 0);
+    dos_search("*.mp", 0);
+    unsigned long reads = dos_directory_reads();
+    dos_search("*.mp", 0);
+    dos_search("*.mp", 0);
+    EXPECT_EQ(dos_directory_reads(), reads + 2);
+}
