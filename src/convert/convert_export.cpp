@@ -174,9 +174,10 @@ struct ByteWriter : pugi::xml_writer {
     }
 };
 
-std::vector<uint8_t> xml_bytes(const pugi::xml_document &doc)
+std::vector<uint8_t> xml_bytes(const pugi::xml_document &doc, size_t expected_size)
 {
     ByteWriter w;
+    w.bytes.reserve(expected_size);
     doc.save(w, " ", pugi::format_indent, pugi::encoding_utf8);
     return std::move(w.bytes);
 }
@@ -205,7 +206,7 @@ std::vector<uint8_t> tsx_bytes(const TileSetData &t, const Sheet &s, const std::
     img.append_attribute("source") = image.c_str();
     img.append_attribute("width") = s.width;
     img.append_attribute("height") = s.height;
-    return xml_bytes(doc);
+    return xml_bytes(doc, 1024);
 }
 
 std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_source)
@@ -262,7 +263,7 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_sou
             }
         }
     }
-    return xml_bytes(doc);
+    return xml_bytes(doc, size_t(e.width) * e.height * e.layers.size() * 5 + e.cells.size() * 400);
 }
 
 // ---- TMJ and TSJ ---------------------------------------------------------------

@@ -169,3 +169,27 @@ TEST(FileReplace, NamesNoDosFileHasAreNotCreated)
     EXPECT_EQ(file_replace(dir + "/old name.mp", bytes_of("new")), 0);
     EXPECT_EQ(read_file(dir + "/old name.mp"), "new");
 }
+
+TEST(FileReplaceAll, AllOrNoneOfSeveralFiles)
+{
+    std::string dir = make_temp_dir();
+    write_file(dir + "/a", "old a");
+    write_file(dir + "/c", "old c");
+    chmod((dir + "/c").c_str(), 0444); // read-only: never replaced
+    std::string failed;
+    std::vector<FileOut> files{{dir + "/a", bytes_of("new a")},
+                               {dir + "/b", bytes_of("new b")},
+                               {dir + "/c", bytes_of("new c")}};
+    EXPECT_NE(file_replace_all(files, &failed), 0);
+    EXPECT_EQ(failed, dir + "/c");
+    EXPECT_EQ(read_file(dir + "/a"), "old a");
+    EXPECT_EQ(entries_in(dir), 2); // no b, no temporary files
+
+    files.pop_back();
+    files.push_back({dir + "/with space", bytes_of("new d")}); // any name from a shell
+    EXPECT_EQ(file_replace_all(files), 0);
+    EXPECT_EQ(read_file(dir + "/a"), "new a");
+    EXPECT_EQ(read_file(dir + "/b"), "new b");
+    EXPECT_EQ(read_file(dir + "/with space"), "new d");
+    EXPECT_EQ(entries_in(dir), 4);
+}

@@ -1,11 +1,15 @@
 // Palette files on bytes: the planar 779-byte layout, raw 768-byte triplets,
-// bytes above 63 kept, the exact signature, and the committed data/default.pl.
+// bytes above 63 kept, the exact signature, the committed data/default.pl, and
+// any kind (raw, palette file, PCX picture) read as its size says.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
 #include "formats/palette_file.h"
+#include "formats/pcx.h"
 #include "test_support.h"
 
 namespace
@@ -110,4 +114,40 @@ TEST(PaletteFile, CommittedDefaultPalette)
     EXPECT_EQ(pal[254].g, 32);
     EXPECT_EQ(pal[255].b, 52);
     EXPECT_EQ(pal[0].r + pal[0].g + pal[0].b, 0);
+}
+
+// Any kind the editor reads, told apart by size, for gridloom-convert.
+TEST(PaletteFile, AnyKindBySize)
+{
+    if (!system_driver)
+        install_allegro(SYSTEM_NONE, &errno, atexit);
+    std::string dir = make_temp_dir();
+    RGB pal[256], got[256];
+    pattern(pal);
+    for (int i = 0; i < 256; i++)
+        pal[i].r &= 63, pal[i].g &= 63, pal[i].b &= 63; // a PCX palette holds 0..63 here
+    std::string raw;
+    for (int i = 0; i < 256; i++)
+        raw += {char(pal[i].r), char(pal[i].g), char(pal[i].b)};
+    write_file(dir + "/raw.pal", raw);
+    ASSERT_EQ(palette_write_file(dir + "/p.pl", pal), 0);
+    BITMAP *bmp = create_bitmap_ex(8, 4, 4);
+    clear_to_color(bmp, 7);
+    ASSERT_EQ(pcx_save(dir + "/pic.pcx", bmp, pal), 0);
+    destroy_bitmap(bmp);
+    write_file(dir + "/short", std::string(500, 'x'));
+    write_file(dir + "/junk", std::string(2000, 'x'));
+    write_file(dir + "/unsigned", std::string(779, 'x'));
+
+    for (const char *name : {"raw.pal", "p.pl", "pic.pcx"}) {
+        SCOPED_TRACE(name);
+        std::memset(got, 0, sizeof got);
+        ASSERT_EQ(palette_read_any_file(dir + "/" + name, got), PAL_OK);
+        for (int i = 0; i < 256; i++)
+            ASSERT_TRUE(got[i].r == pal[i].r && got[i].g == pal[i].g && got[i].b == pal[i].b) << i;
+    }
+    EXPECT_EQ(palette_read_any_file(dir + "/short", got), PAL_NO_KIND);
+    EXPECT_EQ(palette_read_any_file(dir + "/junk", got), PAL_BAD_PICTURE);
+    EXPECT_EQ(palette_read_any_file(dir + "/unsigned", got), PAL_INVALID);
+    EXPECT_EQ(palette_read_any_file(dir + "/none", got), PAL_CANNOT_OPEN);
 }
