@@ -606,7 +606,8 @@ TEST_F(Browser, OpensFromTheMapScreen)
         } else {
             script::tap(KEY_I);
         }
-        script::tap(KEY_PLUS_PAD);
+        // a click on ">": on the map screen itself it would paint a cell instead
+        script::click(547, wy1() + 10);
         script::tap(KEY_ENTER, 13); // Done
         script::wait(1);
         curtile = 1;
