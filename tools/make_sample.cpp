@@ -108,7 +108,7 @@ void fill_water(Tile &t, int phase)
     for (int x = 0; x < T; x++)
         for (int y = 0; y < T; y++) {
             double wave = std::sin((x + 2 * y + phase * 8) * 2 * M_PI / T * 2) * 0.5 + 0.5;
-            double v = 0.15 + 0.45 * smooth(x, y, 16, 3) + 0.3 * wave * wave * wave;
+            double v = 0.3 + 0.2 * smooth(x, y, 8, 3) + 0.35 * wave * wave * wave;
             t.px[x][y] = uint8_t(shade(WATER, v));
         }
 }
