@@ -45,8 +45,13 @@ void clamp_pointer()
 
 void add(std::string what, std::function<void()> act) { steps.push_back({std::move(act), std::move(what)}); }
 
+std::function<void()> refill;
+std::function<void(const std::string &)> context_watch;
+
 void advance()
 {
+    if (steps.empty() && refill)
+        refill(); // may append steps; if it appends none, the run ends here
     if (steps.empty()) {
         char msg[256];
         std::snprintf(msg, sizeof msg, "script ran out on screen %s after step %d (%s)", context.c_str(),
@@ -143,7 +148,12 @@ void plat_poll() { advance(); }
 void plat_vsync() { advance(); }
 void plat_set_pallete(const RGB *pal) { std::memcpy(shown, pal, sizeof shown); }
 bool plat_take_close_request() { return false; }
-void plat_set_context(const char *screen_name) { context = screen_name; }
+void plat_set_context(const char *screen_name)
+{
+    context = screen_name;
+    if (context_watch)
+        context_watch(context);
+}
 
 namespace script {
 
@@ -233,6 +243,10 @@ void pointer_range(int &x1, int &y1, int &x2, int &y2)
 }
 
 const RGB *shown_palette() { return shown; }
+
+void set_refill(std::function<void()> r) { refill = std::move(r); }
+void set_context_watch(std::function<void(const std::string &)> w) { context_watch = std::move(w); }
+const std::string &context() { return ::context; }
 
 bool save_screen(const std::string &path)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -12,15 +13,16 @@ struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-namespace script {
+namespace script
+{
 
 // Empty script, pointer at (0, 0), no button or key down, empty key buffer.
 void reset();
 
 // Each call below appends one step (unless it says otherwise).
 void move(int x, int y);
-void press(int buttons = 1);    // buttons go down (1 left, 2 right)
-void release(int buttons = 3);  // buttons go up
+void press(int buttons = 1);                // buttons go down (1 left, 2 right)
+void release(int buttons = 3);              // buttons go up
 void key_down(int scancode, int ascii = 0); // held; also queued in the key buffer
 void key_up(int scancode);
 // key_down then key_up: two steps.
@@ -44,5 +46,14 @@ const RGB *shown_palette();
 
 // Save the virtual screen as a picture (.pcx, or .png through ImageMagick).
 bool save_screen(const std::string &path);
+
+// For long runs (tools/monkey): when the script runs out, refill is called first
+// and may append steps; when it appends none the run ends (ScriptExhausted).
+// watch is called with the screen's name each time a screen takes the front.
+// reset() drops neither; pass nullptr to drop them.
+void set_refill(std::function<void()> refill);
+void set_context_watch(std::function<void(const std::string &)> watch);
+// The name of the screen in front.
+const std::string &context();
 
 } // namespace script

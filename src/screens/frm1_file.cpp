@@ -4,6 +4,8 @@
 // The commands are called by the map screen's keys and its File and Tiles menus.
 #include "screens/frm1_file.h"
 
+#include <algorithm>
+
 #include "core/func.h"
 #include "core/state.h"
 #include "formats/map_file.h"
@@ -25,6 +27,17 @@ int frm1_loadmap(const char *name)
         msg_box("Invalid Map Data File!", "Ok", "");
         return -1;
     }
+    // A smaller map may leave the selected cell or the block beyond its last
+    // column or row, where painting would write cells not in use: the nearest
+    // cell inside becomes the selected one, and a block not wholly inside is
+    // dropped. The view stays where it was (scrolling brings the map back).
+    if (xchosen >= mapsize_x || ychosen >= mapsize_y) {
+        xchosen = std::min(xchosen, mapsize_x - 1);
+        ychosen = std::min(ychosen, mapsize_y - 1);
+        highlight = 0;
+    }
+    if (highlight == -1 && (highlight_x2 >= mapsize_x || highlight_y2 >= mapsize_y))
+        highlight = 0;
     return 0;
 }
 

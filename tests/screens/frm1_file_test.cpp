@@ -11,6 +11,7 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "scripted_platform.h"
+#include "screens/frm1.h"
 #include "screens/frm1_file.h"
 #include "screens/frm5.h"
 #include "test_support.h"
@@ -117,4 +118,42 @@ TEST_F(FileRoutines, TileListMessagesAndTheTooManyRefusal)
     EXPECT_FALSE(frm5_refuse_too_many());
     EXPECT_EQ(frm5_savetile("many.tl"), 0);
     EXPECT_EQ(read_file(dir + "/many.tl").size(), 15u + 255u * 32 * 32);
+}
+
+// Loading a smaller map: a selected cell beyond its last column or row moves to
+// the nearest cell inside, and a block not wholly inside is dropped; the view
+// stays where it was.
+TEST_F(FileRoutines, SmallerMapKeepsTheSelectionInsideIt)
+{
+    mapsize_x = 10;
+    mapsize_y = 12;
+    ASSERT_EQ(frm1_savemap("small.mp"), 0);
+    struct {
+        int sel_x, sel_y;
+        bool block;
+        int x1, y1, x2, y2;
+        int want_x, want_y;
+        bool block_kept;
+    } cases[] = {
+        {45, 13, true, 45, 13, 50, 20, 9, 11, false},
+        {3, 30, false, 0, 0, 0, 0, 3, 11, false},
+        {2, 2, true, 2, 2, 6, 9, 2, 2, true},
+        {2, 2, true, 2, 2, 12, 4, 2, 2, false},
+    };
+    for (const auto &c : cases) {
+        mapsize_x = mapsize_y = 64;
+        curmap_x = 40;
+        xchosen = c.sel_x;
+        ychosen = c.sel_y;
+        highlight = c.block ? -1 : 0;
+        highlight_x1 = c.x1;
+        highlight_y1 = c.y1;
+        highlight_x2 = c.x2;
+        highlight_y2 = c.y2;
+        ASSERT_EQ(frm1_loadmap("small.mp"), 0);
+        EXPECT_EQ(xchosen, c.want_x) << c.sel_x << "," << c.sel_y;
+        EXPECT_EQ(ychosen, c.want_y) << c.sel_x << "," << c.sel_y;
+        EXPECT_EQ(highlight == -1, c.block_kept) << c.sel_x << "," << c.sel_y;
+        EXPECT_EQ(curmap_x, 40);
+    }
 }
