@@ -186,7 +186,7 @@ TEST_F(Commands, LoadMapNoKeepsTheMapAndYesKeepsTheView)
     EXPECT_EQ(mapsize_x, 10);
     EXPECT_EQ(mapinfo[50][50].plane[0], 0); // every cell cleared before reading
     EXPECT_EQ(curmap_x, 40);
-    EXPECT_EQ(xchosen, 45);
+    EXPECT_EQ(xchosen, 9); // the selected cell stays inside the map
     EXPECT_EQ(curdepth, 2);
     EXPECT_EQ(getpixel(vscreen, 30, 52), MEDIUM_COLOR);
     EXPECT_EQ(getpixel(vscreen, 300, 200), MEDIUM_COLOR);
