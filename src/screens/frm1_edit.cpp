@@ -301,14 +301,16 @@ void frm1_cursor(int keycode)
         if (xchosen > frm1_firstcol())
             xchosen--;
         break;
+    // The view can start beyond a map loaded smaller: its first row or column is
+    // then no cell of the map, and the selection goes no further than the last.
     case KEY_PGUP:
-        ychosen = frm1_firstrow();
+        ychosen = std::min(frm1_firstrow(), mapsize_y - 1);
         break;
     case KEY_PGDN:
         ychosen = frm1_lastrow();
         break;
     case KEY_HOME:
-        xchosen = frm1_firstcol();
+        xchosen = std::min(frm1_firstcol(), mapsize_x - 1);
         break;
     case KEY_END:
         xchosen = frm1_lastcol();

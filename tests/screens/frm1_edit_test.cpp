@@ -398,6 +398,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, CursorKeys,
                                            CursorCase{64, 64, 1, 1, 17, 11, KEY_RIGHT, 17, 11},
                                            CursorCase{64, 64, 5, 7, 10, 10, KEY_HOME, 4, 10},
                                            CursorCase{64, 64, 5, 7, 10, 10, KEY_PGUP, 10, 6},
+                                           // a view left beyond a map loaded smaller
+                                           CursorCase{10, 10, 40, 30, 9, 9, KEY_HOME, 9, 9},
+                                           CursorCase{10, 10, 40, 30, 9, 9, KEY_PGUP, 9, 9},
+                                           CursorCase{10, 10, 40, 30, 9, 9, KEY_END, 9, 9},
+                                           CursorCase{10, 10, 40, 30, 9, 9, KEY_PGDN, 9, 9},
                                            CursorCase{64, 64, 5, 7, 4, 6, KEY_LEFT, 4, 6},
                                            CursorCase{64, 64, 5, 7, 4, 6, KEY_UP, 4, 6}));
 
