@@ -457,8 +457,13 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
         files.push_back({dir + tsx, tsx_bytes(tiles, sheet, set_name, image)});
     } else if (a.to == "tmj") {
         std::string tsj = set_name + ".tsj";
-        files.push_back({map_out, text_bytes(tmj_text(e, tsj))});
-        files.push_back({dir + tsj, text_bytes(tsj_text(tiles, sheet, set_name, image))});
+        try {
+            files.push_back({map_out, text_bytes(tmj_text(e, tsj))});
+            files.push_back({dir + tsj, text_bytes(tsj_text(tiles, sheet, set_name, image))});
+        } catch (const Json::exception &) {
+            // The cell texts are UTF-8 by construction; a file name may not be.
+            convert_fail(a.tiles, "a JSON file can only name it in UTF-8; rename the file");
+        }
     } else {
         std::string base = map_out;
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".csv") == 0)

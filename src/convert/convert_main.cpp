@@ -131,6 +131,9 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     } catch (const std::bad_alloc &) {
         err << "gridloom-convert: out of memory (nothing was written)\n";
         return CONVERT_BAD_INPUT;
+    } catch (const std::exception &e) { // a last fence: a library's own failure
+        err << "gridloom-convert: " << e.what() << " (nothing was written)\n";
+        return CONVERT_BAD_INPUT;
     }
     return CONVERT_OK;
 }

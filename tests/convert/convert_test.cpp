@@ -503,6 +503,7 @@ void write_bad_inputs(const std::string &dir)
     Fixture f;
     write_bytes(dir + "/level.mp", map_encode_data(f.map));
     write_bytes(dir + "/art.tl", tile_list_encode_data(f.tiles));
+    write_bytes(dir + "/caf\xE9.tl", tile_list_encode_data(f.tiles));
     write_bytes(dir + "/colours.pl", palette_encode(f.pal));
     write_file(dir + "/short.pl", std::string(500, 'x'));
     write_file(dir + "/bad.tl", "V100TILELIS!" + std::string(100, '\1'));
@@ -573,6 +574,10 @@ const BadCase BAD_CASES[] = {
      2,
      "--plane"},
     {"unknown format", {"export", "@level.mp", "@art.tl", "@colours.pl", "--to", "xml"}, 2, "--to"},
+    {"tile list named in Latin-1, to JSON",
+     {"export", "@level.mp", "@caf\xE9.tl", "@colours.pl", "--to", "tmj"},
+     1,
+     "caf\xE9.tl: a JSON file can only name it in UTF-8"},
     {"no command", {}, 2, "A subcommand is required"},
     {"unknown command", {"convert", "x"}, 2, "gridloom-convert: "},
 };
