@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-MapCell mapinfo[MAP_MAX][MAP_MAX];
+MapCells mapinfo;
 int mapsize_x = 64, mapsize_y = 64;
 
 int xchosen = 0, ychosen = 0;
@@ -43,7 +43,23 @@ void clear_cell(MapCell &cell)
 
 void clear_all_cells()
 {
-    for (int x = 0; x < MAP_MAX; x++)
-        for (int y = 0; y < MAP_MAX; y++)
-            clear_cell(mapinfo[x][y]);
+    mapinfo.clear_all();
+}
+
+void MapCells::clear_all()
+{
+    std::memset(filled_, 0, sizeof filled_);
+}
+
+void MapCells::fill_column(int column)
+{
+    static MapCell cleared;
+    static bool cleared_made = false;
+    if (!cleared_made) {
+        clear_cell(cleared);
+        cleared_made = true;
+    }
+    for (MapCell &cell : cells_[column])
+        cell = cleared;
+    filled_[column] = true;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 enum {
-    MAP_MAX = 192,     // the map array is always 192 x 192 cells
+    MAP_MAX = 192, // the map array is always 192 x 192 cells
     NUM_PLANES = 10,
     NUM_FLAGS = 26,
     NUM_VALUES = 26,
@@ -32,11 +32,34 @@ struct MapCell {
 // (pixel (x, y) is byte x * tilesize_y + y).
 typedef unsigned char *TILE;
 
-extern MapCell mapinfo[MAP_MAX][MAP_MAX]; // [column][row]
+// The map's 192 x 192 cells, read and written as mapinfo[column][row]. A whole
+// map is 6.9 MB, and a cleared cell is not all zero bytes: so a column takes its
+// cleared cells the first time it is used after clear_all_cells, and a cleared
+// map costs neither time nor memory until its cells are looked at. The map is
+// cleared from the start.
+class MapCells
+{
+  public:
+    MapCell (&operator[](int column))[MAP_MAX]
+    {
+        if (!filled_[column])
+            fill_column(column);
+        return cells_[column];
+    }
+    // Every cell to the cleared state, each column at its next use.
+    void clear_all();
+
+  private:
+    void fill_column(int column);
+    MapCell cells_[MAP_MAX][MAP_MAX];
+    bool filled_[MAP_MAX]; // false: the column is cleared at its next use
+};
+
+extern MapCells mapinfo;
 extern int mapsize_x, mapsize_y;
 
-extern int xchosen, ychosen; // selected cell, 0-based
-extern int curdepth;         // current plane 0..9
+extern int xchosen, ychosen;   // selected cell, 0-based
+extern int curdepth;           // current plane 0..9
 extern int curmap_x, curmap_y; // first column / row of the view, 1-based
 
 extern TILE tile_array[MAX_TILES + 1]; // entries 1..numtiles; 0 unused

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <string>
 #include <sys/mman.h>
 
@@ -72,6 +73,14 @@ long long last_frame_presented = -1;
 long long clock_start = 0;
 long long last_input_ns = 0;
 bool traced_first_frame = false;
+// Start-up only: the thread that maps the new surface's pages.
+struct Prefault {
+    pthread_t thread;
+    void *page;
+    size_t length;
+};
+Prefault prefault;
+bool prefaulting = false;
 
 // Input as the screens see it.
 int mx = 0, my = 0, mb = 0;                                           // picture pixels
@@ -82,6 +91,7 @@ int keybuf[KEYBUF_SIZE];
 int keybuf_head = 0, keybuf_count = 0;
 int text_slot = -1; // key buffer slot whose character the desktop may still give
 bool close_requested = false;
+bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
 
 long long now_ns()
 {
@@ -115,6 +125,15 @@ int clamp(int v, int lo, int hi)
 }
 
 // ---- presenting -------------------------------------------------------------
+
+// Ends the surface's prefault (start_prefault) before the surface is written
+// or replaced.
+void surface_prefaulted()
+{
+    if (prefaulting)
+        pthread_join(prefault.thread, nullptr);
+    prefaulting = false;
+}
 
 // 6-bit components to 8 as Allegro converts them, so the window shows exactly
 // the colours it always has.
@@ -261,6 +280,7 @@ void present(bool everything)
 {
     if (!surface)
         return;
+    surface_prefaulted();
     SDL_Rect rects[3];
     int n = 0;
     int y0 = 0, y1 = 0;
@@ -419,6 +439,7 @@ bool handle_event(const SDL_Event &e)
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // A new surface of the new size: black around the picture, and the
             // picture drawn again (to its size, if the window is smaller).
+            surface_prefaulted();
             surface = SDL_GetWindowSurface(window);
             if (surface)
                 SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -438,9 +459,24 @@ bool handle_event(const SDL_Event &e)
     }
 }
 
+// Moves the desktop's pointer to where plat_position_mouse put ours; motion that
+// was waiting from before the move no longer counts. Done just before events are
+// next taken in, so a screen that moves the pointer and then draws shows its
+// picture without waiting for the X server.
+void warp_if_pending()
+{
+    if (!warp_pending)
+        return;
+    warp_pending = false;
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window, mx * scale + scale / 2, my * scale + scale / 2);
+}
+
 // Takes in every event waiting; true when any was input.
 bool drain_events()
 {
+    warp_if_pending();
     bool input = false;
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -481,25 +517,64 @@ int largest_fitting_scale()
     return 1;
 }
 
+// An environment variable set while SDL starts, then put back as it was.
+class ScopedEnv
+{
+  public:
+    ScopedEnv(const char *name, const char *value) : name_(name)
+    {
+        const char *old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            saved_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    const char *name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 // SDL's X keyboard opens an input method in the environment's locale; for a
 // UTF-8 locale Xlib first parses a Compose table of thousands of lines (10-15 ms
 // of start-up). The editor takes ASCII only, so the video system is started in
 // the C locale, which the process keeps (it never asks for another one).
 bool init_video_in_c_locale()
 {
-    const char *old = std::getenv("LC_ALL");
-    std::string saved = old ? old : "";
-    setenv("LC_ALL", "C", 1);
-    // Before SDL's X11 driver starts: it keeps the handler it finds and puts it
-    // back when it shuts down, so ours is the one in force at the last close.
-    plat_live_install_x_error_handler();
-    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (old)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    bool ok;
+    {
+        ScopedEnv c_locale("LC_ALL", "C");
+        // Before SDL's X11 driver starts: it keeps the handler it finds and puts
+        // it back when it shuts down, so ours is the one in force at the last close.
+        plat_live_install_x_error_handler();
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     setlocale(LC_ALL, "C");
     return ok;
+}
+
+// SDL connects to the desktop's session bus as it starts (for input methods).
+// With no bus named in the environment, the D-Bus library would look for one by
+// running dbus-launch: a fork of this process (1.5-2 ms of start-up) and, where
+// dbus-launch is installed, perhaps a new bus daemon. With no bus named the
+// editor goes without one, and SDL's keyboard reads the X input method as usual.
+bool init_sdl()
+{
+    const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus && *bus)
+        return SDL_Init(0) == 0;
+    ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return SDL_Init(0) == 0;
 }
 
 // The window and its surface; on failure nothing is left open.
@@ -541,14 +616,24 @@ bool open_window_retrying()
 }
 
 // The surface's memory is new to the process (4.9 MB at scale 2); mapping it in
-// one call is ~2 ms quicker than a fault per page during the first present.
-void prefault_surface()
+// one call is ~2 ms quicker than a fault per page during the first present. It
+// is done on a helper thread while the start-up goes on (the pointer, the
+// palette file, the first picture: 2-3 ms), and the thread has ended before the
+// surface is first written (surface_prefaulted).
+void start_prefault()
 {
 #ifdef MADV_POPULATE_WRITE
     auto start = reinterpret_cast<uintptr_t>(surface->pixels);
     uintptr_t page = start & ~static_cast<uintptr_t>(4095);
-    size_t length = start - page + static_cast<size_t>(surface->pitch) * surface->h;
-    madvise(reinterpret_cast<void *>(page), length, MADV_POPULATE_WRITE); // a hint only
+    prefault.page = reinterpret_cast<void *>(page);
+    prefault.length = start - page + static_cast<size_t>(surface->pitch) * surface->h;
+    auto populate = [](void *) -> void * {
+        madvise(prefault.page, prefault.length, MADV_POPULATE_WRITE); // a hint only
+        return nullptr;
+    };
+    prefaulting = pthread_create(&prefault.thread, nullptr, populate, nullptr) == 0;
+    if (!prefaulting)
+        populate(nullptr);
 #endif
 }
 
@@ -585,7 +670,7 @@ int plat_open()
         allegro_started = true;
     }
     set_hints();
-    if (SDL_Init(0) != 0)
+    if (!init_sdl())
         return PLAT_NO_VIDEO;
     sdl_started = true;
     if (!open_window_retrying()) {
@@ -593,13 +678,14 @@ int plat_open()
         sdl_started = false;
         return PLAT_NO_VIDEO;
     }
+    start_prefault();
     SDL_ShowCursor(SDL_DISABLE); // the pointer is only ever the one in the picture
-    prefault_surface();
 
     set_color_conversion(COLORCONV_NONE);
     vscreen = create_bitmap_ex(8, VW, VH);
     shadow = create_bitmap_ex(8, VW, VH);
     if (!vscreen || !shadow) {
+        surface_prefaulted();
         free_bitmaps();
         SDL_DestroyWindow(window);
         window = nullptr;
@@ -617,6 +703,7 @@ int plat_open()
     text_slot = -1;
     mb = 0;
     close_requested = false;
+    warp_pending = false;
     range_x1 = range_y1 = 0;
     range_x2 = VW - 1;
     range_y2 = VH - 1;
@@ -639,6 +726,8 @@ void plat_close()
     if (!started)
         return;
     started = false;
+    warp_pending = false;
+    surface_prefaulted();
     free_bitmaps();
     SDL_DestroyWindow(window);
     window = nullptr;
@@ -673,16 +762,13 @@ void plat_set_mouse_range(int x1, int y1, int x2, int y2)
 }
 
 // The pointer goes to the middle of the window pixels that show picture pixel
-// (x, y); motion that was waiting from before the move no longer counts.
+// (x, y): at once for the screens, and the desktop's pointer follows before the
+// next events are taken in (warp_if_pending).
 void plat_position_mouse(int x, int y)
 {
     mx = clamp(x, range_x1, range_x2);
     my = clamp(y, range_y1, range_y2);
-    if (!window)
-        return;
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_MOUSEMOTION);
-    SDL_WarpMouseInWindow(window, mx * scale + scale / 2, my * scale + scale / 2);
+    warp_pending = window != nullptr;
 }
 
 // The desktop's own pointer speed stands: the window maps the pointer one to one.
