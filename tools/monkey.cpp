@@ -268,6 +268,15 @@ std::string broken_invariant()
     // it is scrolled back), but never before the first cell.
     if (curmap_x < 1 || curmap_x > MAP_MAX || curmap_y < 1 || curmap_y > MAP_MAX)
         return bad("view starts at (%d, %d)", curmap_x, curmap_y);
+    if (grid != 0 && grid != 1)
+        return bad("grid %d%.0d", grid, 0);
+    if (current_open != 0 && current_open != -1)
+        return bad("current_open %d%.0d", current_open, 0);
+    if (frm1_clipfilled &&
+        (frm1_clipw < 0 || frm1_clipw >= CLIP_MAX || frm1_cliph < 0 || frm1_cliph >= CLIP_MAX))
+        return bad("clipboard extent %d x %d", frm1_clipw, frm1_cliph);
+    if (curcol_lb < 0 || curcol_lb > 255 || curcol_rb < 0 || curcol_rb > 255)
+        return bad("drawing colours %d, %d", curcol_lb, curcol_rb);
     const size_t bytes = static_cast<size_t>(tilesize_x) * tilesize_y;
     for (int i = 1; i <= numtiles; i++) {
         if (!tile_array[i])
