@@ -1,9 +1,10 @@
 // The monkey: drives the whole editor through the scripted platform with a
 // seeded random stream of pointer moves, clicks, drags, held buttons and keys,
 // across every screen (the map screen's keys open the others), and checks the
-// editing state's invariants each time a screen takes the front and every few
-// hundred events. Saves go to a scratch directory that every drive points into.
-// Ends non-zero on a broken invariant, and on a hang (no input taken for 30 s).
+// editing state's invariants each time a screen takes the front and every 64
+// events on the map screen. Saves go to a scratch directory that every drive
+// points into. Ends non-zero on a broken invariant, and on a hang (no input
+// taken for 30 s).
 //   monkey [events, default 1000000] [seed, default 1] [scratch directory]
 //
 // Sections: screens | the random stream | invariants | the run
