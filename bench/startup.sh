@@ -11,7 +11,7 @@ sleep 0.5
 times=() peaks=()
 for run in $(seq "$RUNS"); do
     : >"$WORK/stderr"
-    start=$(date +%s.%N)
+    start=${EPOCHREALTIME/,/.} # the shell's own clock (no process to start for it)
     (cd "$WORK" && GRIDLOOM_TRACE_FIRST_FRAME=1 exec "$BIN" >/dev/null 2>"$WORK/stderr") &
     PROG_PID=$!
     for _ in $(seq 200); do grep -q "first frame" "$WORK/stderr" && break; sleep 0.01; done
