@@ -205,10 +205,13 @@ int frm4_pass()
     // 8-11. The arrow keys.
     filelist_arrow_keys(VIEW);
 
-    // 12. Help, then a fresh start of the dialog's state (not repainted).
+    // 12. Help, then a fresh start of the dialog's state; only the list is shown again.
     if (keyhit(0, 0, 0, 0, KEY_F1, "")) {
         frm4_help();
         frm4_init();
+        // The dialog starts again on the first entry: show that bar, or the list
+        // would go on showing the row chosen before the help.
+        frm4_drawdir();
     }
 
     // 13.

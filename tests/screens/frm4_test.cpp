@@ -324,31 +324,33 @@ TEST_P(Scrolling, MovesTheWindowAndTheBar)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scrolling,
-    ::testing::Values(ListScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); }, 0,
-                                 8, "f08.mp"},
+    ::testing::Values(ListScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); },
+                                     0, 8, "f08.mp"},
                       ListScrollCase{"downs stop with the last entry on row 8", 20,
-                                 [] { press_key(KEY_DOWN, 30); }, 11, 8, "f19.mp"},
+                                     [] { press_key(KEY_DOWN, 30); }, 11, 8, "f19.mp"},
                       ListScrollCase{"plus stops at 11, bar held on row 0", 20,
-                                 [] { click(PLUS_X, PLUS_Y, 14); }, 11, 0, "f00.mp"},
+                                     [] { click(PLUS_X, PLUS_Y, 14); }, 11, 0, "f00.mp"},
                       ListScrollCase{"plus held with the right button repeats", 20,
-                                 [] { hold_right(PLUS_X, PLUS_Y, 30); }, 11, 0, "f00.mp"},
+                                     [] { hold_right(PLUS_X, PLUS_Y, 30); }, 11, 0, "f00.mp"},
                       ListScrollCase{"minus keeps the bar on row 8", 20,
-                                 [] {
-                                     press_key(KEY_DOWN, 12);
-                                     click(MINUS_X, MINUS_Y);
-                                 },
-                                 3, 8, "f12.mp"},
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         click(MINUS_X, MINUS_Y);
+                                     },
+                                     3, 8, "f12.mp"},
                       ListScrollCase{"ups scroll back at row 0", 20,
-                                 [] {
-                                     press_key(KEY_DOWN, 12);
-                                     press_key(KEY_UP, 10);
-                                 },
-                                 2, 0, "f02.mp"},
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         press_key(KEY_UP, 10);
+                                     },
+                                     2, 0, "f02.mp"},
                       ListScrollCase{"five entries: plus does nothing", 5,
-                                 [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0, "f00.mp"},
+                                     [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0, "f00.mp"},
                       ListScrollCase{"five entries: downs stop on row 4", 5,
-                                 [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"}),
-    [](const ::testing::TestParamInfo<ListScrollCase> &i) { return "case" + std::to_string(i.index); });
+                                     [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"}),
+    [](const ::testing::TestParamInfo<ListScrollCase> &i) {
+        return "case" + std::to_string(i.index);
+    });
 
 // --- the name field and the result ----------------------------------------
 
@@ -426,6 +428,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameField,
                          [](const ::testing::TestParamInfo<NameCase> &i) {
                              return "case" + std::to_string(i.index);
                          });
+
+// F1 starts the dialog's state again with the first entry selected: the list
+// must show that bar, not the one of the row chosen before the help.
+TEST_F(FileSelector, AfterHelpTheListShowsTheFirstEntrySelected)
+{
+    files({"a.mp", "b.mp", "c.mp", "d.mp", "e.mp"});
+    open();
+    script::wait(10);
+    passes();
+    BITMAP *fresh = create_bitmap_ex(8, 640, 480);
+    blit(vscreen, fresh, 0, 0, 0, 0, 640, 480);
+    press_key(KEY_DOWN, 3);
+    press_key(KEY_F1);
+    esc(); // closes the help page
+    script::wait(10);
+    passes();
+    EXPECT_EQ(curlist + curfile, 0);
+    int diff = 0;
+    for (int y = 70; y < 250; y++)
+        for (int x = 195; x < 380; x++)
+            if (x < 200 || x > 299 || y < 75 || y > 90) // the name field aside
+                diff += px(x, y) != getpixel(fresh, x, y);
+    EXPECT_EQ(diff, 0) << "the list still shows the old selection";
+    destroy_bitmap(fresh);
+}
 
 // F1 empties the name buffer; the field must show that, not the old text with
 // the new typing over it.
