@@ -1,6 +1,8 @@
 // Shared pieces of gridloom-convert. See convert_common.h.
 #include "convert/convert_common.h"
 
+#include <sys/stat.h>
+
 #include "formats/palette_file.h"
 
 void convert_fail(const std::string &file, const std::string &what)
@@ -54,8 +56,19 @@ void convert_read_palette(const std::string &path, RGB *pal)
     }
 }
 
-void convert_write_all(const std::vector<FileOut> &files)
+void convert_write_all(const std::vector<FileOut> &files, const std::vector<std::string> &inputs)
 {
+    for (const FileOut &f : files) {
+        struct stat o;
+        if (stat(f.native_path.c_str(), &o) != 0)
+            continue; // a new file cannot be an input
+        for (const std::string &in : inputs) {
+            struct stat i;
+            if (stat(in.c_str(), &i) == 0 && i.st_dev == o.st_dev && i.st_ino == o.st_ino)
+                convert_fail(f.native_path, "an output would overwrite this input file; choose "
+                                            "another -o (nothing was written)");
+        }
+    }
     std::string failed;
     if (file_replace_all(files, &failed) != 0)
         convert_fail(failed, "cannot write the file (nothing was written)");

@@ -25,8 +25,9 @@ MapData convert_read_map(const std::string &path);
 TileSetData convert_read_tiles(const std::string &path);
 // Any palette the editor reads (palette file, raw palette, PCX picture).
 void convert_read_palette(const std::string &path, RGB *pal);
-// Writes every file or none (see file_replace_all).
-void convert_write_all(const std::vector<FileOut> &files);
+// Writes every file or none (see file_replace_all). Refuses, writing nothing,
+// when an output is one of the inputs (an existing file under any name).
+void convert_write_all(const std::vector<FileOut> &files, const std::vector<std::string> &inputs);
 
 // 6-bit palette components (masked to 0..63 as the editor shows them) to 8 bits,
 // c * 255 / 63 rounded, and back, c * 63 / 255 rounded.

@@ -477,7 +477,7 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
     }
     files.push_back({dir + image, std::move(sheet.png)});
     check_distinct(files);
-    convert_write_all(files);
+    convert_write_all(files, {a.map, a.tiles, a.palette});
 
     if (e.unknown_tiles > 0)
         err << "gridloom-convert: " << a.map << ": warning: " << e.unknown_tiles
@@ -520,6 +520,6 @@ void convert_render(const RenderArgs &a, std::ostream &out, std::ostream &)
     std::vector<uint8_t> png;
     if (!png_encode_indexed(width, height, pal8, row, png))
         convert_fail(a.out, "cannot make the PNG picture");
-    convert_write_all({{a.out, std::move(png)}});
+    convert_write_all({{a.out, std::move(png)}}, {a.map, a.tiles, a.palette});
     out << "wrote " << a.out << " (" << width << " x " << height << ")\n";
 }

@@ -352,7 +352,7 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
         files.push_back({a.palette_out, palette_encode(ix.pal)});
     if (a.palette_out == tl_out)
         convert_fail(tl_out, "the tile list and the palette would have the same name");
-    convert_write_all(files);
+    convert_write_all(files, {a.sheet, a.palette_in});
     out << report << "wrote " << tl_out << " (" << count << " tiles of " << tw << " x " << th
         << ")";
     if (!a.palette_out.empty())

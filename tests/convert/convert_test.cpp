@@ -578,6 +578,18 @@ const BadCase BAD_CASES[] = {
      {"export", "@level.mp", "@caf\xE9.tl", "@colours.pl", "--to", "tmj"},
      1,
      "caf\xE9.tl: a JSON file can only name it in UTF-8"},
+    {"export over its own map",
+     {"export", "@level.mp", "@art.tl", "@colours.pl", "-o", "@level.mp"},
+     1,
+     "level.mp: an output would overwrite this input file"},
+    {"render over the tile list",
+     {"render", "@level.mp", "@art.tl", "@colours.pl", "-o", "@art.tl"},
+     1,
+     "art.tl: an output would overwrite this input file"},
+    {"import palette over its sheet",
+     {"import", "@two.png", "--tile", "16x16", "--palette-out", "@two.png"},
+     1,
+     "two.png: an output would overwrite this input file"},
     {"no command", {}, 2, "A subcommand is required"},
     {"unknown command", {"convert", "x"}, 2, "gridloom-convert: "},
 };
@@ -591,6 +603,9 @@ TEST(Convert, BadInputsSayWhatIsWrongAndWriteNothing)
         std::string dir = make_temp_dir();
         write_bad_inputs(dir);
         std::set<std::string> before = files_in(dir);
+        std::map<std::string, std::string> contents;
+        for (const std::string &name : before)
+            contents[name] = read_file(dir + "/" + name);
         std::vector<std::string> args;
         for (const std::string &a : c.args)
             args.push_back(a[0] == '@' ? dir + "/" + a.substr(1) : a);
@@ -600,6 +615,8 @@ TEST(Convert, BadInputsSayWhatIsWrongAndWriteNothing)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.err.rfind("gridloom-convert: ", 0), 0u) << r.err;
         EXPECT_EQ(files_in(dir), before);
+        for (const auto &[name, bytes] : contents)
+            EXPECT_EQ(read_file(dir + "/" + name), bytes) << name << " changed";
     }
 }
 
