@@ -126,6 +126,34 @@ void append_csv(std::string &s, const std::vector<int> &gids, int width, bool ro
     }
 }
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points above U+10FFFF).
+bool valid_utf8(const std::string &s)
+{
+    for (size_t i = 0; i < s.size();) {
+        unsigned c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80             ? 1
+                   : (c & 0xE0) == 0xC0 ? 2
+                   : (c & 0xF0) == 0xE0 ? 3
+                   : (c & 0xF8) == 0xF0 ? 4
+                                        : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        unsigned code = n == 1 ? c : c & (0x7F >> n);
+        for (size_t k = 1; k < n; k++) {
+            unsigned b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (b & 0x3F);
+        }
+        const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 std::vector<uint8_t> text_bytes(const std::string &s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
@@ -452,6 +480,9 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
     Sheet sheet = make_sheet(tiles, pal8, dir + image);
     std::vector<FileOut> files;
     if (a.to == "tmx") {
+        // The map names the tile set, and the tile set the sheet, in UTF-8 XML.
+        if (!valid_utf8(set_name))
+            convert_fail(a.tiles, "a TMX file can only name it in UTF-8; rename the file");
         std::string tsx = set_name + ".tsx";
         files.push_back({map_out, tmx_bytes(e, tsx)});
         files.push_back({dir + tsx, tsx_bytes(tiles, sheet, set_name, image)});
