@@ -1,7 +1,9 @@
 // Shared pieces of gridloom-convert. See convert_common.h.
 #include "convert/convert_common.h"
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "formats/palette_file.h"
 
@@ -56,6 +58,35 @@ void convert_read_palette(const std::string &path, RGB *pal)
     }
 }
 
+namespace
+{
+
+// Why a file could not be written, as far as the file system tells ("" when
+// nothing plain explains it).
+std::string unwritable_reason(const std::string &path)
+{
+    if (path.empty())
+        return ": no file name given";
+    struct stat st;
+    bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return ": it is a directory";
+    std::string dir = path_dir(path).empty() ? "." : path_dir(path);
+    struct stat d;
+    if (stat(dir.c_str(), &d) != 0)
+        return errno == ENOTDIR ? ": a part of its path is not a directory"
+                                : ": its directory does not exist";
+    if (!S_ISDIR(d.st_mode))
+        return ": a part of its path is not a directory";
+    if (access(dir.c_str(), W_OK) != 0)
+        return ": its directory cannot be written";
+    if (exists && (!(st.st_mode & S_IWUSR) || access(path.c_str(), W_OK) != 0))
+        return ": the file is read-only";
+    return "";
+}
+
+} // namespace
+
 void convert_write_all(const std::vector<FileOut> &files, const std::vector<std::string> &inputs)
 {
     for (const FileOut &f : files) {
@@ -71,7 +102,8 @@ void convert_write_all(const std::vector<FileOut> &files, const std::vector<std:
     }
     std::string failed;
     if (file_replace_all(files, &failed) != 0)
-        convert_fail(failed, "cannot write the file (nothing was written)");
+        convert_fail(failed, "cannot write the file" + unwritable_reason(failed) +
+                                 " (nothing was written)");
 }
 
 void palette_to_rgb8(const RGB *pal, Rgb8 out[256])

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "convert/convert.h"
 #include "convert/png_io.h"
@@ -517,6 +518,7 @@ void write_bad_inputs(const std::string &dir)
     png.resize(png.size() / 2);
     write_bytes(dir + "/cut.png", png);
     write_file(dir + "/text.png", "this is not a picture\n");
+    mkdir((dir + "/sub").c_str(), 0755);
 }
 
 const BadCase BAD_CASES[] = {
@@ -578,6 +580,22 @@ const BadCase BAD_CASES[] = {
      {"export", "@level.mp", "@caf\xE9.tl", "@colours.pl", "--to", "tmj"},
      1,
      "caf\xE9.tl: a JSON file can only name it in UTF-8"},
+    {"tile list named in Latin-1, to TMX",
+     {"export", "@level.mp", "@caf\xE9.tl", "@colours.pl"},
+     1,
+     "caf\xE9.tl: a TMX file can only name it in UTF-8"},
+    {"output that is a directory",
+     {"render", "@level.mp", "@art.tl", "@colours.pl", "-o", "@sub"},
+     1,
+     "sub: cannot write the file: it is a directory (nothing was written)"},
+    {"output in a missing directory",
+     {"export", "@level.mp", "@art.tl", "@colours.pl", "-o", "@none/level.tmx"},
+     1,
+     "none/level.tmx: cannot write the file: its directory does not exist"},
+    {"output under a file",
+     {"render", "@level.mp", "@art.tl", "@colours.pl", "-o", "@art.tl/r.png"},
+     1,
+     "art.tl/r.png: cannot write the file: a part of its path is not a directory"},
     {"export over its own map",
      {"export", "@level.mp", "@art.tl", "@colours.pl", "-o", "@level.mp"},
      1,
