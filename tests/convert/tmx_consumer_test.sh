@@ -61,6 +61,18 @@ for key in ("width", "height", "tilewidth", "tileheight", "orientation"):
 assert layers(ours) == layers(theirs), "layers differ"
 print("tiled: %d layers match" % len(theirs["layers"]))
 PY
+  # Tiled's own drawing of the map (through the tile set file and the sheet it
+  # names) is our render, pixel for pixel; the cell rectangles are hidden.
+  if command -v tmxrasterizer >/dev/null 2>&1; then
+    "$convert" render sample.mp sample.tl default.pl -o ours.png >/dev/null
+    for map in map.tmx map.tmj; do
+      QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work tmxrasterizer --hide-layer cells \
+        "$map" "$map.png" >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+      differ=$(compare -metric AE "$map.png" ours.png null: 2>&1) || true
+      [ "$differ" = 0 ] || { echo "tmxrasterizer $map: $differ pixels differ from our render"; exit 1; }
+    done
+    echo "tiled: tmxrasterizer draws both maps as our render"
+  fi
   ;;
 *)
   echo "unknown consumer $consumer" >&2
