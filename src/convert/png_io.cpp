@@ -16,6 +16,7 @@ struct ReadCursor {
 
 struct ErrorSink {
     char message[200];
+    bool too_large; // libpng warned of a side above the limit before failing
 };
 
 void on_error(png_structp png, png_const_charp msg)
@@ -25,7 +26,11 @@ void on_error(png_structp png, png_const_charp msg)
     png_longjmp(png, 1);
 }
 
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp png, png_const_charp msg)
+{
+    if (std::strstr(msg, "exceeds user limit"))
+        static_cast<ErrorSink *>(png_get_error_ptr(png))->too_large = true;
+}
 
 void read_bytes(png_structp png, png_bytep out, png_size_t n)
 {
@@ -112,7 +117,9 @@ bool decode(const uint8_t *data, size_t size, bool header_only, PngPicture &out,
     std::vector<uint8_t> buffer;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        why = std::string("damaged or cut-off PNG data (") + sink.message + ")";
+        why = sink.too_large ? "the picture is too large (at most " + std::to_string(PNG_MAX_SIDE) +
+                                   " pixels a side)"
+                             : std::string("damaged or cut-off PNG data (") + sink.message + ")";
         return false;
     }
     png_set_read_fn(png, &cursor, read_bytes);

@@ -515,6 +515,10 @@ void write_bad_inputs(const std::string &dir)
     write_bytes(dir + "/many.png", png);
     png_encode_rgb(32, 16, rgb.data(), png);
     write_bytes(dir + "/two.png", png);
+    std::vector<uint8_t> strip(16400 * 16 * 3, 90);
+    png_encode_rgb(16400, 16, strip.data(), png); // a side above the limit
+    write_bytes(dir + "/wide.png", png);
+    png_encode_rgb(32, 16, rgb.data(), png);
     png.resize(png.size() / 2);
     write_bytes(dir + "/cut.png", png);
     write_file(dir + "/text.png", "this is not a picture\n");
@@ -535,6 +539,10 @@ const BadCase BAD_CASES[] = {
      {"import", "@cut.png", "--tile", "16x16"},
      1,
      "cut.png: damaged or cut-off PNG data"},
+    {"sheet too large",
+     {"import", "@wide.png", "--tile", "16x16"},
+     1,
+     "wide.png: the picture is too large (at most 16384 pixels a side)"},
     {"missing sheet",
      {"import", "@none.png", "--tile", "16x16"},
      1,
