@@ -101,12 +101,19 @@ std::string read_file(const std::string &path)
 
 namespace
 {
-int nothrow_left = -1; // allocations still allowed; < 0: no limit
-}
+int nothrow_left = -1;                    // allocations still allowed; < 0: no limit
+int throwing_left = -1;                   // the same for the throwing new
+thread_local bool inside_nothrow = false; // in the non-throwing new[] of this thread
+} // namespace
 
 void fail_nothrow_new_after(int n)
 {
     nothrow_left = n;
+}
+
+void fail_new_after(int n)
+{
+    throwing_left = n;
 }
 
 // Replaces the library's non-throwing new[] for the whole test binary: the same
@@ -117,9 +124,48 @@ void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
         return nullptr;
     if (nothrow_left > 0)
         nothrow_left--;
+    inside_nothrow = true;
+    void *p;
     try {
-        return ::operator new[](size);
+        p = ::operator new[](size);
     } catch (...) {
-        return nullptr;
+        p = nullptr;
     }
+    inside_nothrow = false;
+    return p;
+}
+
+// Replaces the scalar new and delete (throwing and not) for the whole test
+// binary, on malloc and free as the library's own, plus the limit of
+// fail_new_after. The array forms stay the library's.
+void *operator new(std::size_t size)
+{
+    if (throwing_left >= 0 && !inside_nothrow) {
+        if (throwing_left == 0)
+            throw std::bad_alloc();
+        throwing_left--;
+    }
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+    std::free(p);
 }

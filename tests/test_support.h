@@ -16,3 +16,7 @@ std::string read_file(const std::string &path);
 // new[] (the one the tile helpers use), every further one returns nullptr, until
 // this is called again with n < 0 (the default: never fail).
 void fail_nothrow_new_after(int n);
+// The same for the throwing new (the one std::vector and std::string use): after
+// n more allocations it throws std::bad_alloc, until called again with n < 0.
+// Allocations made inside the non-throwing new[] count only against its own limit.
+void fail_new_after(int n);

@@ -51,8 +51,12 @@ TEST(Sampler, NeverReadsOutsideTheSourceForAnyPairOfTileSizes)
 TEST(Sampler, TileAndBitmapGiveTheSamePixelsColumnByColumn)
 {
     start_editor_in_temp_dir();
-    // A 5 x 3 source whose pixel (x, y) is 10 * x + y, column by column.
-    const int sw = 5, sh = 3, dw = 8, dh = 7;
+    // A 5 x 3 source whose pixel (x, y) is 10 * x + y, column by column, into a
+    // tile-sized image and into one taller than any tile.
+    const int sw = 5, sh = 3;
+    const struct {
+        int dw, dh;
+    } sizes[] = {{8, 7}, {3, 100}};
     std::vector<unsigned char> src(sw * sh);
     BITMAP *bmp = create_bitmap_ex(8, sw, sh);
     for (int x = 0; x < sw; x++)
@@ -60,12 +64,17 @@ TEST(Sampler, TileAndBitmapGiveTheSamePixelsColumnByColumn)
             src[x * sh + y] = static_cast<unsigned char>(10 * x + y);
             putpixel(bmp, x, y, 10 * x + y);
         }
-    std::vector<unsigned char> a(dw * dh), b(dw * dh);
-    sample_tile(src.data(), sw, sh, a.data(), dw, dh);
-    sample_bitmap(bmp, b.data(), dw, dh);
+    for (const auto &d : sizes) {
+        const int dw = d.dw, dh = d.dh;
+        std::vector<unsigned char> a(dw * dh), b(dw * dh);
+        sample_tile(src.data(), sw, sh, a.data(), dw, dh);
+        sample_bitmap(bmp, b.data(), dw, dh);
+        int bad = 0;
+        for (int x = 0; x < dw; x++)
+            for (int y = 0; y < dh; y++)
+                bad += a[x * dh + y] != 10 * sample_pos(x, sw, dw) + sample_pos(y, sh, dh);
+        EXPECT_EQ(bad, 0) << dw << " x " << dh;
+        EXPECT_EQ(a, b) << dw << " x " << dh;
+    }
     destroy_bitmap(bmp);
-    for (int x = 0; x < dw; x++)
-        for (int y = 0; y < dh; y++)
-            EXPECT_EQ(a[x * dh + y], 10 * sample_pos(x, sw, dw) + sample_pos(y, sh, dh));
-    EXPECT_EQ(a, b);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,11 @@ class TileConversion : public ::testing::Test
 {
   protected:
     void SetUp() override { start_editor_in_temp_dir(); }
-    void TearDown() override { fail_nothrow_new_after(-1); }
+    void TearDown() override
+    {
+        fail_nothrow_new_after(-1);
+        fail_new_after(-1);
+    }
 };
 
 } // namespace
@@ -201,6 +206,29 @@ TEST_F(TileConversion, OutOfMemoryAnywhereChangesNothing)
             EXPECT_EQ(pixel(1, 31, 31), 32);
             EXPECT_EQ(pixel(2, 31, 31), 32);
         }
+}
+
+// Once every new image exists, the old ones are released as the new ones are
+// filled: nothing may fail from then on, so nothing else may be allocated.
+TEST_F(TileConversion, NoOtherAllocationOnceTheNewImagesExist)
+{
+    for (int crop = 0; crop <= 1; crop++) {
+        SCOPED_TRACE(crop ? "crop" : "scale");
+        set_tiles(32, 32, 3);
+        int r = -2;
+        bool threw = false;
+        fail_new_after(0);
+        try {
+            r = crop ? frm6_cropextend(32, 32, 16, 48) : frm6_resize(32, 32, 16, 48);
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        fail_new_after(-1);
+        ASSERT_FALSE(threw);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(tilesize_x, 16);
+        EXPECT_EQ(pixel(1, 15, 0), crop ? 15 + 1 : 30 + 1); // column 15: kept, or old 30
+    }
 }
 
 // --- the dialog ------------------------------------------------------------
