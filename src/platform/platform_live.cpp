@@ -91,6 +91,10 @@ int keybuf[KEYBUF_SIZE];
 int keybuf_head = 0, keybuf_count = 0;
 int text_slot = -1; // key buffer slot whose character the desktop may still give
 bool close_requested = false;
+// A button went down in an event taken in this call of plat_poll or plat_vsync:
+// later events wait for the next call, so a press and release that come
+// together (a touchpad tap) are seen as a press first.
+bool press_taken = false;
 bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
 
 long long now_ns()
@@ -420,9 +424,10 @@ bool handle_event(const SDL_Event &e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         on_pointer(e.button.x, e.button.y);
-        if (e.type == SDL_MOUSEBUTTONDOWN)
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            press_taken = press_taken || (button_bit(e.button.button) & ~mb) != 0;
             mb |= button_bit(e.button.button);
-        else
+        } else
             mb &= ~button_bit(e.button.button);
         return true;
     case SDL_QUIT:
@@ -473,13 +478,15 @@ void warp_if_pending()
     SDL_WarpMouseInWindow(window, mx * scale + scale / 2, my * scale + scale / 2);
 }
 
-// Takes in every event waiting; true when any was input.
+// Takes in every event waiting, up to and including a button press (the rest
+// then waits until the screen has looked: the next plat_poll or plat_vsync);
+// true when any was input.
 bool drain_events()
 {
     warp_if_pending();
     bool input = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (!press_taken && SDL_PollEvent(&e))
         input |= handle_event(e);
     if (input)
         last_input_ns = now_ns();
@@ -815,6 +822,7 @@ void plat_clear_keybuf()
 // has to be shown; with no time-out at all otherwise.
 void plat_poll()
 {
+    press_taken = false;
     bool waiting_change = present_if_due();
     if (drain_events())
         return;
@@ -839,6 +847,7 @@ void plat_poll()
 // input came for a while, as plat_poll does; the picture is shown first.
 void plat_vsync()
 {
+    press_taken = false;
     if (!anything_held() && now_ns() - last_input_ns >= AWAKE_AFTER_INPUT_NS && !present_if_due() &&
         !drain_events()) {
         SDL_Event e;
