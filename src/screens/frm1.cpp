@@ -118,6 +118,27 @@ void draw_frame(int cx, int cy)
 
 } // namespace
 
+// The current-tile panel (two raised boxes and the current tile 1:1, centred on
+// (590, 415)) drawn onto bmp.
+static void current_panel_pixels(BITMAP *bmp)
+{
+    const int w = tilesize_x, h = tilesize_y;
+    spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", bmp);
+    spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", bmp);
+    draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], bmp);
+}
+
+void frm1_refresh_current_panel()
+{
+    if (current_open != -1 || !background)
+        return;
+    plat_show_mouse(false);
+    blit(background, vscreen, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_W,
+         PANEL_AREA_H);
+    current_panel_pixels(vscreen);
+    plat_show_mouse(true);
+}
+
 void frm1_redraw()
 {
     plat_show_mouse(false);
@@ -156,12 +177,8 @@ void frm1_redraw()
         }
     }
 
-    if (current_open == -1) {
-        int w = tilesize_x, h = tilesize_y;
-        spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", background);
-        spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", background);
-        draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], background);
-    }
+    if (current_open == -1)
+        current_panel_pixels(background);
 
     char status[160]; // the longest line the numbers can make fits
     std::snprintf(status, sizeof status,

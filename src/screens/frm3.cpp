@@ -206,15 +206,7 @@ void frm3_drawgrid()
 
 void frm3_drawpanel()
 {
-    if (current_open != -1 || !background)
-        return;
-    const int w = tilesize_x, h = tilesize_y;
-    plat_show_mouse(false);
-    blit(background, vscreen, 540, 360, 540, 360, 100, 105);
-    spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", vscreen);
-    spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", vscreen);
-    draw_tile(590 - w / 2, 415 - h / 2, cur(), vscreen);
-    plat_show_mouse(true);
+    frm1_refresh_current_panel();
 }
 
 void frm3_drawtile()

@@ -40,9 +40,6 @@ const int STRIP_X = 85, STRIP_W = 470, STRIP_DY = 20;
 // from x 150) leaves nothing of a longer number behind.
 const int LABEL_X1 = 150, LABEL_X2 = 293, LABEL_DY1 = 5, LABEL_DY2 = 15;
 
-// The map screen's current-tile panel, refreshed in place while it is shown.
-const int PANEL_X = 540, PANEL_Y = 360, PANEL_W = 100, PANEL_H = 105;
-
 const int GOTO_DX = 343, GOTO_DY = -13, GOTO_DIGITS = 4;
 
 int wy1()
@@ -145,14 +142,8 @@ void frm5_tiledraw()
     rectfill(vscreen, LABEL_X1, wy1() + LABEL_DY1, LABEL_X2, wy1() + LABEL_DY2, MEDIUM_COLOR);
     textout_ex(vscreen, font, label, LABEL_X1, wy1() + LABEL_DY1, BLACK_COLOR, -1);
 
-    if (current_open == -1 && background) {
-        blit(background, vscreen, PANEL_X, PANEL_Y, PANEL_X, PANEL_Y, PANEL_W, PANEL_H);
-        drawbox_up(585 - tx / 2, 407 - ty / 2, 595 + tx / 2, 420 + ty / 2, "");
-        drawbox_up(555, 395 - ty / 2, 625, 410 - ty / 2, "Current:");
-        plat_show_mouse(false);
-        draw_tile(590 - tx / 2, 415 - ty / 2, tile_array[curtile], vscreen);
-    }
     plat_show_mouse(true);
+    frm1_refresh_current_panel();
 }
 
 void frm5_close()
@@ -416,8 +407,7 @@ void frm5_copy()
     plat_set_mouse_range(frame.x1, frame.y1, frame.x2, frame.y2);
     plat_position_mouse(320, y + 5);
     // Released on every way out, also when the input ends while the dialog waits.
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 165, 75),
-                                                      destroy_bitmap);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 165, 75), destroy_bitmap);
     if (saved)
         blit(vscreen, saved.get(), frame.x1, frame.y1, 0, 0, saved->w, saved->h);
 

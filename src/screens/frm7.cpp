@@ -114,17 +114,7 @@ void frm7_redraw()
 
 void frm7_drawcurrent()
 {
-    if (current_open != -1 || !background)
-        return;
-    int w = tilesize_x, h = tilesize_y;
-    plat_show_mouse(false);
-    blit(background, vscreen, 540, 360, 540, 360, 100, 105);
-    plat_show_mouse(true);
-    drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "");
-    drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:");
-    plat_show_mouse(false);
-    draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], vscreen);
-    plat_show_mouse(true);
+    frm1_refresh_current_panel();
 }
 
 void frm7_close()
