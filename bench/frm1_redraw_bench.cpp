@@ -4,28 +4,15 @@
 
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/init.h"
 #include "core/state.h"
-#include "scripted_platform.h"
 #include "screens/frm1.h"
-
-static void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (chdir("/tmp") != 0)
-        return;
-    script::reset();
-    initialize();
-    frm1_init();
-    frm1_draw();
-}
+#include "scripted_platform.h"
 
 static void BM_frm1_redraw(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     int size = static_cast<int>(state.range(0));
     grid = static_cast<int>(state.range(1));
     bool filled = state.range(2) != 0;

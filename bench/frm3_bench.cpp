@@ -8,26 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/init.h"
 #include "core/state.h"
 #include "formats/pcx.h"
 #include "screens/frm1.h"
 #include "screens/frm3.h"
 #include "scripted_platform.h"
-
-static void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (chdir("/tmp") != 0)
-        return;
-    script::reset();
-    initialize();
-    frm1_init();
-    frm1_draw();
-}
 
 static void use_tiles(int tx, int ty)
 {
@@ -43,7 +30,7 @@ static void use_tiles(int tx, int ty)
 
 static void BM_frm3_grid(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     int size = static_cast<int>(state.range(0));
     bool panel = state.range(1) != 0;
     use_tiles(size, size);
@@ -64,7 +51,7 @@ BENCHMARK(BM_frm3_grid)
 
 static void BM_frm3_import_resize(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     int size = static_cast<int>(state.range(0));
     use_tiles(size, size);
     // A picture whose pixels change often (RLE barely helps), on /tmp.

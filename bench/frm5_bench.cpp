@@ -6,26 +6,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/func.h"
 #include "core/init.h"
 #include "core/state.h"
 #include "screens/frm1.h"
 #include "screens/frm5.h"
 #include "scripted_platform.h"
-
-static void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (chdir("/tmp") != 0)
-        return;
-    script::reset();
-    initialize();
-    frm1_init();
-    frm1_draw();
-}
 
 // n tiles of size x size, each a pattern of its own.
 static void make_set(int n, int size)
@@ -46,7 +33,7 @@ static void make_set(int n, int size)
 
 static void BM_frm5_tiledraw(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     make_set(200, static_cast<int>(state.range(0)));
     frm5_init();
     for (auto _ : state)
@@ -65,7 +52,7 @@ BENCHMARK(BM_frm5_tiledraw)
 
 static void BM_frm5_insert_at_1(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     make_set(4095, 32);
     for (auto _ : state) {
         curtile = 1;
@@ -80,7 +67,7 @@ static void BM_frm5_insert_at_1(benchmark::State &state)
 
 static void BM_frm5_delete_at_1(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     make_set(4096, 32);
     for (auto _ : state) {
         curtile = 1;

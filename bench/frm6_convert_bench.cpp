@@ -6,23 +6,12 @@
 
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/func.h"
 #include "core/init.h"
 #include "core/state.h"
 #include "screens/frm6.h"
 #include "scripted_platform.h"
-
-static void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (chdir("/tmp") != 0)
-        return;
-    script::reset();
-    initialize();
-}
 
 static void full_set(int w, int h)
 {
@@ -42,7 +31,7 @@ static void full_set(int w, int h)
 
 static void BM_frm6_convert(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once(false);
     const int ow = static_cast<int>(state.range(0)), nw = static_cast<int>(state.range(1));
     const bool crop = state.range(2) != 0;
     for (auto _ : state) {

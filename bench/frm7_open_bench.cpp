@@ -5,25 +5,12 @@
 
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "core/init.h"
 #include "core/state.h"
 #include "screens/frm1.h"
 #include "screens/frm7.h"
 #include "scripted_platform.h"
-
-static void setup_once()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    if (chdir("/tmp") != 0)
-        return;
-    script::reset();
-    initialize();
-    frm1_init();
-    frm1_draw();
-}
 
 // The dynamic part waits one frame; the script gives it a step without waiting.
 static void frames(int n)
@@ -33,7 +20,7 @@ static void frames(int n)
 
 static void BM_frm7_open(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     for (auto _ : state) {
         frames(1);
         frm7_init();
@@ -46,7 +33,7 @@ static void BM_frm7_open(benchmark::State &state)
 
 static void BM_frm7_close(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     for (auto _ : state) {
         state.PauseTiming();
         frames(1);
@@ -61,7 +48,7 @@ static void BM_frm7_close(benchmark::State &state)
 
 static void BM_frm7_redraw(benchmark::State &state)
 {
-    setup_once();
+    bench_start_once();
     frames(1);
     frm7_init();
     frm7_draw();
