@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/init.h"
+#include "core/state.h"
+#include "platform/platform.h"
 #include "scripted_platform.h"
 
 namespace
@@ -168,4 +170,31 @@ void operator delete(void *p, std::size_t) noexcept
 void operator delete(void *p, const std::nothrow_t &) noexcept
 {
     std::free(p);
+}
+
+bool box_shows(const char *message)
+{
+    int m = static_cast<int>(std::strlen(message));
+    int x1, y1, x2, y2;
+    script::pointer_range(x1, y1, x2, y2);
+    if (x1 != 320 - 4 * (m + 4) || y1 != 240)
+        return false;
+    BITMAP *want = create_bitmap_ex(8, 8 * m, 8);
+    clear_to_color(want, MEDIUM_COLOR);
+    textout_ex(want, font, message, 0, 0, BLACK_COLOR, -1);
+    bool ok = true;
+    for (int x = 0; x < 8 * m && ok; x++)
+        for (int y = 0; y < 8 && ok; y++)
+            ok = getpixel(vscreen, 320 - 4 * m + x, 250 + y) == getpixel(want, x, y);
+    destroy_bitmap(want);
+    return ok;
+}
+
+void give_name(const std::string &name)
+{
+    script::wait(2);
+    script::type(std::string(12, '\b'));
+    script::type(name);
+    script::tap(KEY_ENTER, 13);
+    script::wait(2);
 }

@@ -20,3 +20,9 @@ void fail_nothrow_new_after(int n);
 // n more allocations it throws std::bad_alloc, until called again with n < 0.
 // Allocations made inside the non-throwing new[] count only against its own limit.
 void fail_new_after(int n);
+
+// True when the message box on the screen shows exactly this text (the box is
+// sized by its text; the text is drawn in BLACK on the box face).
+bool box_shows(const char *message);
+// Script steps for the file selector: erase the name field, type a name, Enter.
+void give_name(const std::string &name);

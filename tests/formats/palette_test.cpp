@@ -49,26 +49,6 @@ bool primed(const RGB *p)
            p[254].r == 32 && p[255].b == 52;
 }
 
-// True when the message box on the screen shows exactly this text (the box is
-// sized by its text; the text is drawn in BLACK on the box face).
-bool box_shows(const char *message)
-{
-    int m = static_cast<int>(std::strlen(message));
-    int x1, y1, x2, y2;
-    script::pointer_range(x1, y1, x2, y2);
-    if (x1 != 320 - 4 * (m + 4) || y1 != 240)
-        return false;
-    BITMAP *want = create_bitmap_ex(8, 8 * m, 8);
-    clear_to_color(want, MEDIUM_COLOR);
-    textout_ex(want, font, message, 0, 0, BLACK_COLOR, -1);
-    bool ok = true;
-    for (int x = 0; x < 8 * m && ok; x++)
-        for (int y = 0; y < 8 && ok; y++)
-            ok = getpixel(vscreen, 320 - 4 * m + x, 250 + y) == getpixel(want, x, y);
-    destroy_bitmap(want);
-    return ok;
-}
-
 // Runs load_palette with no script: a message box stops at its first poll, the
 // box still on the screen. Returns the message's state: shown or not.
 bool stops_at_box(const char *name)

@@ -20,15 +20,6 @@ namespace
 class Commands : public MapScreenTest
 {
   protected:
-    // In the file selector: erase what the name field shows, type a name, Enter.
-    static void give_name(const std::string &name)
-    {
-        script::wait(2);
-        script::type(std::string(12, '\b'));
-        script::type(name);
-        script::tap(KEY_ENTER, 13);
-        script::wait(2);
-    }
     static void answer_yes()
     {
         script::tap(KEY_ENTER, 13);

@@ -93,25 +93,6 @@ std::string file_of(const RGB *pal)
     return std::string(b.begin(), b.end());
 }
 
-// True when a message box on the screen shows exactly this text.
-bool box_shows(const char *message)
-{
-    int m = static_cast<int>(std::strlen(message));
-    int x1, y1, x2, y2;
-    script::pointer_range(x1, y1, x2, y2);
-    if (x1 != 320 - 4 * (m + 4) || y1 != 240)
-        return false;
-    BITMAP *want = create_bitmap_ex(8, 8 * m, 8);
-    clear_to_color(want, MEDIUM_COLOR);
-    textout_ex(want, font, message, 0, 0, BLACK_COLOR, -1);
-    bool ok = true;
-    for (int x = 0; x < 8 * m && ok; x++)
-        for (int y = 0; y < 8 && ok; y++)
-            ok = px(320 - 4 * m + x, 250 + y) == getpixel(want, x, y);
-    destroy_bitmap(want);
-    return ok;
-}
-
 class PaletteEditor : public ::testing::Test
 {
   protected:

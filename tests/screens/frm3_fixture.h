@@ -92,15 +92,6 @@ class TileEditorTest : public MapScreenTest
     static void done() { script::tap(KEY_ENTER, 13); }
     static void answer_yes() { script::tap(KEY_ENTER, 13); }
     static void answer_no() { script::tap(KEY_ESC, 27); }
-    // In the file selector: erase the name field, type a name, Enter.
-    static void give_name(const std::string &name)
-    {
-        script::wait(2);
-        script::type(std::string(12, '\b'));
-        script::type(name);
-        script::tap(KEY_ENTER, 13);
-        script::wait(2);
-    }
 
     static int screen(int x, int y) { return getpixel(vscreen, x, y); }
 
