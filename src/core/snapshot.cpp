@@ -1,0 +1,109 @@
+// map_snapshot/map_apply, tiles_snapshot/tiles_apply, palette_snapshot/apply:
+// the editing state to plain data and back (see snapshot.h).
+#include "core/snapshot.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/func.h"
+#include "core/state.h"
+
+void map_snapshot(MapData &out)
+{
+    out.width = mapsize_x;
+    out.height = mapsize_y;
+    out.cells.resize(size_t(mapsize_x) * mapsize_y);
+    MapCell *dst = out.cells.data();
+    for (int x = 0; x < mapsize_x; x++, dst += mapsize_y)
+        std::memcpy(dst, mapinfo[x], sizeof(MapCell) * mapsize_y);
+}
+
+void map_snapshot_all(MapData &out)
+{
+    out.width = mapsize_x;
+    out.height = mapsize_y;
+    out.cells.resize(size_t(MAP_MAX) * MAP_MAX);
+    MapCell *dst = out.cells.data();
+    for (int x = 0; x < MAP_MAX; x++, dst += MAP_MAX)
+        std::memcpy(dst, mapinfo[x], sizeof(MapCell) * MAP_MAX);
+}
+
+int map_apply(const MapData &in)
+{
+    if (in.width < MAP_MIN || in.width > MAP_MAX || in.height < MAP_MIN || in.height > MAP_MAX)
+        return -1;
+    const size_t used = size_t(in.width) * in.height;
+    const size_t all = size_t(MAP_MAX) * MAP_MAX;
+    if (in.cells.size() != used && in.cells.size() != all)
+        return -1;
+    mapsize_x = in.width;
+    mapsize_y = in.height;
+    const MapCell *src = in.cells.data();
+    if (in.cells.size() == all) {
+        for (int x = 0; x < MAP_MAX; x++, src += MAP_MAX)
+            std::memcpy(mapinfo[x], src, sizeof(MapCell) * MAP_MAX);
+        return 0;
+    }
+    clear_all_cells();
+    for (int x = 0; x < in.width; x++, src += in.height)
+        std::memcpy(mapinfo[x], src, sizeof(MapCell) * in.height);
+    return 0;
+}
+
+void tiles_snapshot(TileSetData &out)
+{
+    out.count = numtiles;
+    out.width = tilesize_x;
+    out.height = tilesize_y;
+    const size_t tile_bytes = out.tile_bytes();
+    out.pixels.assign(tile_bytes * numtiles, 0);
+    for (int i = 1; i <= numtiles; i++)
+        if (tile_array[i])
+            std::memcpy(out.tile(i), tile_array[i], tile_bytes);
+}
+
+int tiles_apply(const TileSetData &in)
+{
+    if (in.count < 1 || in.count > MAX_TILES || in.width < TILE_MIN || in.width > TILE_MAX ||
+        in.height < TILE_MIN || in.height > TILE_MAX ||
+        in.pixels.size() != in.tile_bytes() * in.count)
+        return -1;
+    const size_t tile_bytes = in.tile_bytes();
+    // Every new image first; only when all exist does the old set go.
+    TILE *fresh = new (std::nothrow) TILE[in.count + 1]();
+    if (!fresh)
+        return -1;
+    for (int i = 1; i <= in.count; i++) {
+        fresh[i] = new (std::nothrow) unsigned char[tile_bytes];
+        if (!fresh[i]) {
+            for (int j = 1; j < i; j++)
+                free_tile(fresh[j]);
+            delete[] fresh;
+            return -1;
+        }
+        std::memcpy(fresh[i], in.tile(i), tile_bytes);
+    }
+    for (int i = 1; i <= numtiles && i <= MAX_TILES; i++) {
+        free_tile(tile_array[i]);
+        tile_array[i] = nullptr;
+    }
+    for (int i = 1; i <= in.count; i++)
+        tile_array[i] = fresh[i];
+    delete[] fresh;
+    numtiles = in.count;
+    tilesize_x = in.width;
+    tilesize_y = in.height;
+    if (curtile < 1 || curtile > numtiles)
+        curtile = curtile < 1 ? 1 : numtiles;
+    return 0;
+}
+
+void palette_snapshot(RGB *out)
+{
+    std::memcpy(out, global_pal, sizeof(PALETTE));
+}
+
+void palette_apply(const RGB *in)
+{
+    std::memcpy(global_pal, in, sizeof(PALETTE));
+}

@@ -1,0 +1,104 @@
+// The editing state to plain data and back: what a snapshot takes, apply puts
+// back exactly, and a refused apply changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/func.h"
+#include "core/snapshot.h"
+#include "core/state.h"
+
+TEST(Snapshot, MapRoundTripsTheCellsInUseAndEveryHiddenCell)
+{
+    clear_all_cells();
+    mapsize_x = 10;
+    mapsize_y = 7;
+    mapinfo[9][6].plane[9] = 300;
+    mapinfo[0][0].flag[0] = 'A';
+    std::strcpy(mapinfo[3][2].string, "key");
+    mapinfo[150][150].value[4] = -9; // beyond the map size
+
+    MapData used, all;
+    map_snapshot(used);
+    map_snapshot_all(all);
+    ASSERT_EQ(used.cells.size(), 70u);
+    ASSERT_EQ(all.cells.size(), size_t(MAP_MAX) * MAP_MAX);
+    EXPECT_EQ(used.at(9, 6).plane[9], 300);
+
+    clear_all_cells();
+    mapsize_x = mapsize_y = 64;
+    ASSERT_EQ(map_apply(used), 0);
+    EXPECT_EQ(mapsize_x, 10);
+    EXPECT_EQ(mapsize_y, 7);
+    EXPECT_EQ(mapinfo[9][6].plane[9], 300);
+    EXPECT_STREQ(mapinfo[3][2].string, "key");
+    EXPECT_EQ(mapinfo[150][150].value[4], 0); // the map in use only: the rest is cleared
+
+    ASSERT_EQ(map_apply(all), 0);
+    EXPECT_EQ(mapinfo[150][150].value[4], -9);
+    EXPECT_EQ(mapinfo[0][0].flag[0], 'A');
+
+    MapData bad = used;
+    bad.width = 3;
+    EXPECT_EQ(map_apply(bad), -1);
+    bad = used;
+    bad.cells.pop_back();
+    EXPECT_EQ(map_apply(bad), -1);
+    EXPECT_EQ(mapinfo[150][150].value[4], -9); // unchanged
+    clear_all_cells();
+    mapsize_x = mapsize_y = 64;
+}
+
+TEST(Snapshot, TilesRoundTripAboveAFilesCountAndKeepTheSetOnARefusal)
+{
+    TileSetData before;
+    tiles_snapshot(before);
+
+    TileSetData set;
+    set.count = 300;
+    set.width = 5;
+    set.height = 9;
+    set.pixels.resize(set.tile_bytes() * set.count);
+    for (size_t i = 0; i < set.pixels.size(); i++)
+        set.pixels[i] = static_cast<uint8_t>(i * 7);
+    curtile = 400;
+    ASSERT_EQ(tiles_apply(set), 0);
+    EXPECT_EQ(numtiles, 300);
+    EXPECT_EQ(tilesize_x, 5);
+    EXPECT_EQ(tilesize_y, 9);
+    EXPECT_EQ(curtile, 300);
+    EXPECT_EQ(std::memcmp(tile_array[300], set.tile(300), set.tile_bytes()), 0);
+
+    TileSetData again;
+    tiles_snapshot(again);
+    EXPECT_EQ(again.pixels, set.pixels);
+
+    for (auto broken : {0, 1, 2}) {
+        TileSetData b = set;
+        if (broken == 0)
+            b.count = 0;
+        else if (broken == 1)
+            b.width = 65;
+        else
+            b.pixels.pop_back();
+        EXPECT_EQ(tiles_apply(b), -1) << broken;
+        EXPECT_EQ(numtiles, 300);
+    }
+
+    ASSERT_EQ(tiles_apply(before), 0);
+    curtile = 1;
+}
+
+TEST(Snapshot, PaletteRoundTrips)
+{
+    PALETTE saved, pal;
+    palette_snapshot(saved);
+    for (int i = 0; i < 256; i++)
+        pal[i] = RGB{static_cast<unsigned char>(i & 63), static_cast<unsigned char>(63 - (i & 63)),
+                     static_cast<unsigned char>(i >> 2), 0};
+    palette_apply(pal);
+    PALETTE out;
+    palette_snapshot(out);
+    EXPECT_EQ(std::memcmp(out, pal, sizeof(PALETTE)), 0);
+    palette_apply(saved);
+}
