@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/func.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "formats/map_file.h"
 #include "platform/dos.h"
@@ -80,8 +81,11 @@ std::string frm1_choose(const char *pattern, const char *mode)
 
 void frm1_cmd_newmap()
 {
-    if (msg_box("All Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+    if (msg_box("All Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_MAP);
         frm1_newmap();
+        history_commit();
+    }
     frm1_return();
 }
 
@@ -102,8 +106,11 @@ void frm1_cmd_loadmap()
 {
     wfile = frm1_choose("*.mp", "Load");
     if (!wfile.empty() &&
-        msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_MAP);
         frm1_loadmap(wfile.c_str());
+        history_commit();
+    }
     frm1_return();
 }
 
@@ -122,7 +129,10 @@ void frm1_cmd_loadtiles()
 {
     wfile = frm1_choose("*.tl", "Load");
     if (!wfile.empty() &&
-        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_TILES);
         frm5_loadtile(wfile.c_str());
+        history_commit();
+    }
     frm1_return();
 }

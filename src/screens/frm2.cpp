@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/history.h"
 #include "core/init.h"
 #include "core/palette.h"
 #include "core/state.h"
@@ -583,6 +584,7 @@ void frm2_open()
     filelist_clear();
     curfile = curlist = 0;
     std::memcpy(backup_pal, global_pal, sizeof(PALETTE));
+    history_begin(PART_PALETTE); // the visit is one step, a palette loaded in it too
     // The key that opened the editor (the "p" of P) is still in the buffer.
     plat_clear_keybuf();
 }
@@ -607,4 +609,5 @@ void frm2_handle()
         throw;
     }
     frm2_close();
+    history_commit();
 }
