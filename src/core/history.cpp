@@ -248,10 +248,19 @@ bool same_rgb(const RGB &a, const RGB &b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.filler == b.filler;
 }
 
+// Field by field: the two padding bytes after the flags carry nothing.
+bool same_cell(const MapCell &a, const MapCell &b)
+{
+    return std::memcmp(a.plane, b.plane, sizeof a.plane) == 0 &&
+           std::memcmp(a.flag, b.flag, sizeof a.flag) == 0 &&
+           std::memcmp(a.value, b.value, sizeof a.value) == 0 &&
+           std::memcmp(a.string, b.string, sizeof a.string) == 0;
+}
+
 void add_cell(Step &s, int x, int y, const MapCell &before)
 {
     const MapCell &now = mapinfo[x][y];
-    if (std::memcmp(&before, &now, sizeof(MapCell)) == 0)
+    if (same_cell(before, now))
         return;
     CellChange c;
     c.at = static_cast<uint16_t>(x * MAP_MAX + y);
