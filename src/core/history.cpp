@@ -23,10 +23,13 @@ namespace
 // --- steps -------------------------------------------------------------------
 // Side 0 of a step is the state before the action, side 1 the state after it.
 
-struct CellChange {
-    uint16_t at; // column * 192 + row
-    MapCell cell[2];
-};
+// The cells a step changed, as the 4-byte words of each cell (a MapCell is 47
+// of them) from its first changed word to its last: a paint keeps one word of a
+// cell, a reset or a load the whole cell. One record per cell: a head word
+// (column * 192 + row in the low 16 bits, the first word in the next 8, the
+// count in the top 8), then the words before, then the words after.
+enum { CELL_WORDS = sizeof(MapCell) / 4 };
+static_assert(sizeof(MapCell) % 4 == 0, "a cell is whole words");
 
 enum TileKind {
     TILES_PIXELS, // some images changed; count and sizes as they were
@@ -53,7 +56,7 @@ struct PaletteChange {
 struct Step {
     int parts = 0;
     int map_w[2] = {0, 0}, map_h[2] = {0, 0};
-    std::vector<CellChange> cells;
+    std::vector<uint32_t> cells;
     std::unique_ptr<TileChange> tiles;
     std::unique_ptr<PaletteChange> palette;
     size_t bytes = 0;
@@ -61,7 +64,7 @@ struct Step {
 
 size_t step_bytes(const Step &s)
 {
-    size_t b = sizeof(Step) + s.cells.capacity() * sizeof(CellChange);
+    size_t b = sizeof(Step) + s.cells.capacity() * sizeof(uint32_t);
     if (s.tiles) {
         const TileChange &t = *s.tiles;
         b += sizeof(TileChange) + t.at.capacity() * sizeof(int);
@@ -206,8 +209,14 @@ int apply(const Step &s, int side)
     if (s.parts & PART_MAP) {
         mapsize_x = s.map_w[side];
         mapsize_y = s.map_h[side];
-        for (const CellChange &c : s.cells)
-            mapinfo[c.at / MAP_MAX][c.at % MAP_MAX] = c.cell[side];
+        const uint32_t *w = s.cells.data(), *end = w + s.cells.size();
+        while (w < end) {
+            const uint32_t at = *w & 0xffff, first = (*w >> 16) & 0xff, count = *w >> 24;
+            MapCell &cell = mapinfo[at / MAP_MAX][at % MAP_MAX];
+            std::memcpy(reinterpret_cast<uint32_t *>(&cell) + first, w + 1 + side * count,
+                        count * 4);
+            w += 1 + 2 * count;
+        }
     }
     if (s.palette)
         for (size_t i = 0; i < s.palette->at.size(); i++)
@@ -257,32 +266,66 @@ bool same_cell(const MapCell &a, const MapCell &b)
            std::memcmp(a.string, b.string, sizeof a.string) == 0;
 }
 
-void add_cell(Step &s, int x, int y, const MapCell &before)
+// The changed words of one cell (none when it is the same): its first and
+// count, or count 0.
+void changed_words(const MapCell &before, const MapCell &now, int &first, int &count)
 {
-    const MapCell &now = mapinfo[x][y];
+    count = 0;
     if (same_cell(before, now))
         return;
-    CellChange c;
-    c.at = static_cast<uint16_t>(x * MAP_MAX + y);
-    c.cell[0] = before;
-    c.cell[1] = now;
-    s.cells.push_back(c);
+    const uint32_t *b = reinterpret_cast<const uint32_t *>(&before);
+    const uint32_t *n = reinterpret_cast<const uint32_t *>(&now);
+    int lo = 0, hi = CELL_WORDS - 1;
+    while (b[lo] == n[lo])
+        lo++;
+    while (b[hi] == n[hi])
+        hi--;
+    first = lo;
+    count = hi - lo + 1;
+}
+
+// The cells of a column-by-column copy of (x1, y1)-(x2, y2) that differ from
+// the map now, in two passes: the size first, so the record is made once.
+void diff_cells(Step &s, const MapCell *copy, int x1, int y1, int x2, int y2)
+{
+    size_t words = 0;
+    const MapCell *before = copy;
+    for (int x = x1; x <= x2; x++) {
+        const MapCell *column = mapinfo[x];
+        for (int y = y1; y <= y2; y++) {
+            int first, count;
+            changed_words(*before++, column[y], first, count);
+            if (count)
+                words += 1 + 2 * size_t(count);
+        }
+    }
+    if (!words)
+        return;
+    s.cells.resize(words);
+    uint32_t *w = s.cells.data();
+    before = copy;
+    for (int x = x1; x <= x2; x++) {
+        const MapCell *column = mapinfo[x];
+        for (int y = y1; y <= y2; y++, before++) {
+            int first, count;
+            changed_words(*before, column[y], first, count);
+            if (!count)
+                continue;
+            *w++ = uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24;
+            std::memcpy(w, reinterpret_cast<const uint32_t *>(before) + first, count * 4);
+            std::memcpy(w + count, reinterpret_cast<const uint32_t *>(&column[y]) + first,
+                        count * 4);
+            w += 2 * count;
+        }
+    }
 }
 
 void diff_map(Step &s, const Pending &p)
 {
-    if (p.whole_map) {
-        const MapCell *before = p.map.cells.data();
-        for (int x = 0; x < MAP_MAX; x++)
-            for (int y = 0; y < MAP_MAX; y++)
-                add_cell(s, x, y, *before++);
-    } else {
-        const MapCell *before = p.cells.data();
-        for (int x = p.x1; x <= p.x2; x++)
-            for (int y = p.y1; y <= p.y2; y++)
-                add_cell(s, x, y, *before++);
-    }
-    s.cells.shrink_to_fit();
+    if (p.whole_map)
+        diff_cells(s, p.map.cells.data(), 0, 0, MAP_MAX - 1, MAP_MAX - 1);
+    else if (p.x1 <= p.x2 && p.y1 <= p.y2)
+        diff_cells(s, p.cells.data(), p.x1, p.y1, p.x2, p.y2);
     s.map_w[0] = p.map_w;
     s.map_h[0] = p.map_h;
     s.map_w[1] = mapsize_x;
@@ -424,9 +467,13 @@ void history_begin_cells(int x1, int y1, int x2, int y2)
     pending.x2 = std::min(x2, MAP_MAX - 1);
     pending.y2 = std::min(y2, MAP_MAX - 1);
     try {
-        for (int x = pending.x1; x <= pending.x2; x++)
-            for (int y = pending.y1; y <= pending.y2; y++)
-                pending.cells.push_back(mapinfo[x][y]);
+        if (pending.x1 <= pending.x2 && pending.y1 <= pending.y2)
+            pending.cells.reserve(size_t(pending.x2 - pending.x1 + 1) *
+                                  (pending.y2 - pending.y1 + 1));
+        for (int x = pending.x1; x <= pending.x2; x++) {
+            const MapCell *column = mapinfo[x];
+            pending.cells.insert(pending.cells.end(), column + pending.y1, column + pending.y2 + 1);
+        }
     } catch (const std::bad_alloc &) {
         pending = Pending();
         pending.open = pending.broken = true;
