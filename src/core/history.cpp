@@ -512,7 +512,7 @@ void history_commit()
         diff_map(s, p);
         if (!diff_tiles(s, p)) {
             forget_all();
-            changes_note(PART_TILES);
+            changes_note(PART_ALL);
             return;
         }
         if (p.palette)
