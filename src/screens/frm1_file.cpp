@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "core/files.h"
 #include "core/func.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"

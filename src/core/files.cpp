@@ -1,0 +1,98 @@
+// The map and tile list files through the snapshot/apply pair. See files.h.
+#include "core/files.h"
+
+#include "core/snapshot.h"
+#include "core/state.h"
+#include "formats/file_io.h"
+
+MapResult map_decode(const uint8_t *data, size_t size)
+{
+    return map_apply_file(data, size);
+}
+
+std::vector<uint8_t> map_encode()
+{
+    return map_snapshot_file();
+}
+
+bool map_has_numbers_above_255()
+{
+    for (int x = 0; x < mapsize_x; x++)
+        if (map_cells_have_numbers_above_255(mapinfo[x], size_t(mapsize_y)))
+            return true;
+    return false;
+}
+
+MapResult map_read_file(const std::string &native_path)
+{
+    std::vector<uint8_t> bytes;
+    if (file_read_bytes(native_path, MAP_MAX_FILE, false, bytes) != FILE_READ_OK)
+        return MAP_CANNOT_OPEN;
+    return map_apply_file(bytes.data(), bytes.size());
+}
+
+int map_write_file(const std::string &native_path)
+{
+    if (mapsize_x < MAP_MIN || mapsize_x > MAP_MAX || mapsize_y < MAP_MIN || mapsize_y > MAP_MAX)
+        return -1;
+    return file_replace(native_path, map_snapshot_file());
+}
+
+namespace
+{
+
+// The parsed set applied, and the first tile made current, as every load does.
+TileListResult tile_list_take(TileListResult parsed, const TileSetData &set)
+{
+    if (parsed != TL_OK)
+        return parsed;
+    if (tiles_apply(set) != 0)
+        return TL_NO_MEMORY;
+    curtile = 1;
+    return TL_OK;
+}
+
+// The set as a file holds it: at most its first 255 tiles.
+TileSetData tile_list_snapshot()
+{
+    TileSetData set;
+    tiles_snapshot(set);
+    if (set.count > TL_MAX_TILES) {
+        set.count = TL_MAX_TILES;
+        set.pixels.resize(set.tile_bytes() * TL_MAX_TILES);
+    }
+    return set;
+}
+
+} // namespace
+
+TileListResult tile_list_decode(const uint8_t *data, size_t size)
+{
+    TileSetData set;
+    TileListResult r = tile_list_parse(data, size, set);
+    return tile_list_take(r, set);
+}
+
+std::vector<uint8_t> tile_list_encode()
+{
+    return tile_list_encode_data(tile_list_snapshot());
+}
+
+bool tile_list_too_many()
+{
+    return numtiles > TL_MAX_TILES;
+}
+
+TileListResult tile_list_read_file(const std::string &native_path)
+{
+    TileSetData set;
+    TileListResult r = tile_list_read_data(native_path, set);
+    return tile_list_take(r, set);
+}
+
+TileListResult tile_list_write_file(const std::string &native_path)
+{
+    if (tile_list_too_many())
+        return TL_TOO_MANY;
+    return tile_list_write_data(native_path, tile_list_snapshot());
+}
