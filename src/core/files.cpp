@@ -1,6 +1,11 @@
 // The map and tile list files through the snapshot/apply pair. See files.h.
 #include "core/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/prefault.h"
 #include "core/snapshot.h"
 #include "core/state.h"
 #include "formats/file_io.h"
@@ -23,10 +28,64 @@ bool map_has_numbers_above_255()
     return false;
 }
 
+namespace
+{
+
+// The width a map file's header gives, or 0: only which columns to map ahead of
+// the load (the bytes that are loaded are read and checked afterwards).
+int map_file_width(const std::string &native_path)
+{
+    int fd = open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    uint8_t header[MAP_HEADER_SIZE];
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    close(fd);
+    return ok ? header[MAP_OFF_WIDTH] : 0;
+}
+
+} // namespace
+
+namespace
+{
+
+// The read buffer of the next map load, its pages mapped while the file selector
+// is open; given up by that load.
+std::vector<uint8_t> prepared_bytes;
+
+} // namespace
+
+void map_load_prepare()
+{
+    prefault_join();
+    mapinfo.prefaulted();
+    mapinfo.prefault_columns(MAP_MAX);
+    prepared_bytes.reserve(MAP_MAX_FILE + 1); // file_read_bytes reads one byte more
+    prefault_add(prepared_bytes.data(), prepared_bytes.capacity());
+    prefault_go();
+}
+
+void map_load_prepared()
+{
+    prefault_join();
+    mapinfo.prefaulted();
+}
+
 MapResult map_read_file(const std::string &native_path)
 {
+    // The columns the file will fill are mapped while it is read.
+    prefault_join();
+    mapinfo.prefaulted();
+    mapinfo.prefault_columns(map_file_width(native_path));
+    prefault_go();
     std::vector<uint8_t> bytes;
-    if (file_read_bytes(native_path, MAP_MAX_FILE, false, bytes) != FILE_READ_OK)
+    bytes.swap(prepared_bytes);
+    FileReadResult r = file_read_bytes(native_path, MAP_MAX_FILE, false, bytes);
+    prefault_join();
+    mapinfo.prefaulted();
+    if (r != FILE_READ_OK)
         return MAP_CANNOT_OPEN;
     return map_apply_file(bytes.data(), bytes.size());
 }

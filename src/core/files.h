@@ -22,6 +22,12 @@ std::vector<uint8_t> map_encode();
 // True when a cell in use holds a tile number or value above 255, which the
 // file stores as 255 (the caller asks before saving).
 bool map_has_numbers_above_255();
+// The Load Map command, as it opens the file selector: the map's memory not used
+// yet is mapped on helper threads while the person picks the file, so the first
+// load of a large map does not wait for a page fault per 4 KB page (~1,500 for
+// 192 x 192). map_load_prepared, after the selector, joins the helpers.
+void map_load_prepare();
+void map_load_prepared();
 // Reads the map file at a native path (nothing changes unless MAP_OK).
 MapResult map_read_file(const std::string &native_path);
 // Writes the map (new file, then renamed over the old one). 0, or non-zero on any

@@ -54,4 +54,5 @@ void MapCells::fill_column(int column)
     for (MapCell &cell : cells_[column])
         cell = cleared;
     filled_[column] = true;
+    used_[column] = true;
 }

@@ -39,13 +39,22 @@ class MapCells
     MapCell *take_column(int column)
     {
         filled_[column] = true;
+        used_[column] = true;
         return cells_[column];
     }
+    // Ahead of a load of columns 0..count-1: the memory of those never used yet
+    // goes to the next prefault_go (core/prefault.h), instead of a page fault at
+    // the first write of each 4 KB page during the load. prefaulted, after
+    // prefault_join, notes them as used (map_prefault.cpp).
+    void prefault_columns(int count);
+    void prefaulted();
 
   private:
     void fill_column(int column);
     MapCell cells_[MAP_MAX][MAP_MAX];
-    bool filled_[MAP_MAX]; // false: the column is cleared at its next use
+    bool filled_[MAP_MAX];                         // false: the column is cleared at its next use
+    bool used_[MAP_MAX];                           // the column's memory has been written or mapped
+    int prefault_first_ = -1, prefault_last_ = -1; // the columns given to prefault_add
 };
 
 extern MapCells mapinfo;

@@ -100,7 +100,9 @@ void frm1_cmd_savemap()
 
 void frm1_cmd_loadmap()
 {
+    map_load_prepare();
     wfile = frm1_choose("*.mp", "Load");
+    map_load_prepared();
     if (!wfile.empty() &&
         msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
         frm1_loadmap(wfile.c_str());
