@@ -46,11 +46,6 @@ int map_file_width(const std::string &native_path)
     return ok ? header[MAP_OFF_WIDTH] : 0;
 }
 
-} // namespace
-
-namespace
-{
-
 // The read buffer of the next map load, its pages mapped while the file selector
 // is open; given up by that load.
 std::vector<uint8_t> prepared_bytes;
