@@ -50,3 +50,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
+
+if(GRIDLOOM_TESTS)
+  # The installed program in a temporary prefix, under Xvfb (tests/install).
+  add_test(NAME install.prefix
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR}
+      ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install.prefix PROPERTIES TIMEOUT 180)
+endif()
