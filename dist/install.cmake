@@ -58,9 +58,9 @@ if(GRIDLOOM_TESTS)
       ${CMAKE_SOURCE_DIR})
   set_tests_properties(install.prefix PROPERTIES TIMEOUT 180)
 endif()
-if(GRIDLOOM_TESTS)
+if(GRIDLOOM_TESTS AND NOT GRIDLOOM_SANITIZE)
   # The Debian package installed on this machine and purged again: root on
-  # Debian only, skipped elsewhere.
+  # Debian only, skipped elsewhere (and not made of the sanitizer build).
   add_test(NAME install.deb
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/deb_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.deb PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
