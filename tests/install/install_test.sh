@@ -128,4 +128,38 @@ for expect in "folder: is a directory" "notes.txt: not a map, tile list or palet
 done
 quit_program
 [ "$(ls -laR "$WORK/bad")" = "$before" ] || fail "something was written for bad files"
+
+# --- no files, started in a directory it cannot write to (/) -----------------
+# It works in $XDG_DATA_HOME/gridloom, seeded from share/gridloom, never over a
+# user's file. Root can write to /, so as root the editor runs as nobody.
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+    command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 || {
+        echo "ok (without the run in an unwritable directory: no setpriv or no user nobody)"
+        exit 0
+    }
+    run_as=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
+    chmod 755 "$WORK"
+fi
+mkdir -p "$WORK/xdg-home/gridloom"
+chmod 777 "$WORK/xdg-home" "$WORK/xdg-home/gridloom"
+echo "the user's own" >"$WORK/xdg-home/gridloom/sample.tl"
+chmod 666 "$WORK/xdg-home/gridloom/sample.tl"
+(cd / && XDG_DATA_HOME="$WORK/xdg-home" GRIDLOOM_SCALE=1 exec "${run_as[@]}" "$BIN" \
+    >"$WORK/stdout" 2>"$WORK/stderr") &
+PROG_PID=$!
+wait_for_window 320 240
+wait_for_pixel 200 30 "$BLIGHT"
+for f in default.pl sample.mp; do
+    cmp -s "$SHARE/gridloom/$f" "$WORK/xdg-home/gridloom/$f" || fail "$f not seeded into XDG_DATA_HOME/gridloom"
+done
+[ "$(cat "$WORK/xdg-home/gridloom/sample.tl")" = "the user's own" ] || fail "a user's sample.tl was replaced"
+# The file selector lists the working directory: sample.mp is there.
+press_key F3
+sleep 0.5
+shot
+[ "$(count_colour 202 100 90 7 "$BLACK")" -ge 300 ] || fail "the file selector does not list XDG_DATA_HOME/gridloom"
+press_key Escape
+sleep 0.3
+quit_program
 echo "ok"
