@@ -20,6 +20,7 @@
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
+#include "platform/dos.h"
 #include "platform/platform.h"
 #include "version.h"
 
@@ -269,9 +270,11 @@ bool args_open_files()
 {
     std::vector<std::string> files;
     files.swap(args_files);
-    // The start-up palette read from the working directory found nothing there.
+    // The start-up palette found nothing in the working directory (looked up as
+    // start-up does, so "DEFAULT.PL" there counts as the directory's own).
     struct stat st;
-    if (!args_shared.empty() && stat("default.pl", &st) != 0 && errno == ENOENT)
+    std::string local = dos_resolve("default.pl");
+    if (!args_shared.empty() && !local.empty() && stat(local.c_str(), &st) != 0 && errno == ENOENT)
         open_palette(args_shared + "/default.pl");
 
     std::vector<std::string> kinds[4];

@@ -220,11 +220,15 @@ TEST_F(CommandLine, MissingStartUpPaletteTakesTheSharedOneAndALocalOneWins)
     EXPECT_EQ(script::shown_palette()[5].b, 11);
     EXPECT_FALSE(access((dir + "/default.pl").c_str(), F_OK) == 0); // read, not copied
 
-    write_bytes(dir + "/default.pl", palette_bytes(1, 1, 1)); // the user's own, read at start-up
-    global_pal[5].r = 1;
-    args_shared = shared;
-    EXPECT_TRUE(open_files_answering().empty());
-    EXPECT_EQ(global_pal[5].r, 1);
+    // The directory's own, under any case of its name, was read at start-up.
+    for (const char *name : {"default.pl", "DEFAULT.PL"}) {
+        write_bytes(dir + "/" + name, palette_bytes(1, 1, 1));
+        global_pal[5].r = 1;
+        args_shared = shared;
+        EXPECT_TRUE(open_files_answering().empty());
+        EXPECT_EQ(global_pal[5].r, 1) << name;
+        unlink((dir + "/" + name).c_str());
+    }
 }
 
 TEST_F(CommandLine, WorkingDirectory)
