@@ -26,11 +26,18 @@ foreach(size ${GRIDLOOM_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME gridloom.png)
 endforeach()
-# The man pages carry the version of project().
+# The man pages carry the version of project(); installed compressed, as
+# Debian keeps them (gzip -n: no name or time inside, the same bytes each build).
+set(man_files)
 foreach(page gridloom.1 gridloom-convert.1)
   configure_file(dist/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${page})
+  list(APPEND man_files ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_files})
+install(FILES ${man_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package: gridloom_<version>_<arch>.deb, its dependencies the library
 # packages dpkg-shlibdeps finds for the two programs. The desktop's menu, MIME

@@ -14,7 +14,7 @@ cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || fail "instal
 SHARE="$PREFIX/share"
 for f in bin/gridloom bin/gridloom-convert share/gridloom/default.pl share/gridloom/sample.tl \
     share/gridloom/sample.mp share/applications/gridloom.desktop share/mime/packages/gridloom.xml \
-    share/man/man1/gridloom.1 share/man/man1/gridloom-convert.1; do
+    share/man/man1/gridloom.1.gz share/man/man1/gridloom-convert.1.gz; do
     [ -f "$PREFIX/$f" ] || fail "not installed: $f"
 done
 BIN="$PREFIX/bin/gridloom"
@@ -57,7 +57,7 @@ for size in 16 32 48 64 128 256; do
         fail "icon $icon: $(identify "$icon" 2>&1)"
 done
 for page in gridloom gridloom-convert; do
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$SHARE/man/man1/$page.1" >"$WORK/man.txt" 2>"$WORK/man.err" ||
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$SHARE/man/man1/$page.1.gz" >"$WORK/man.txt" 2>"$WORK/man.err" ||
         fail "man $page: $(cat "$WORK/man.err")"
     [ ! -s "$WORK/man.err" ] || fail "man $page warns: $(cat "$WORK/man.err")"
     grep -q "^NAME" "$WORK/man.txt" || fail "man $page: no NAME section"
