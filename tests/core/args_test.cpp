@@ -179,6 +179,29 @@ TEST_F(CommandLine, FilesApplyInTheOrderTilesPaletteMap)
     EXPECT_TRUE(args_files.empty());
 }
 
+TEST_F(CommandLine, RawPalettesAndPicturesAreKnownByContentAndTheLastPaletteWins)
+{
+    std::string raw(768, '\0');
+    raw[15] = 7, raw[16] = 8, raw[17] = 9; // entry 5
+    write_file(dir + "/raw.bin", raw);
+    PALETTE pal;
+    std::memset(pal, 0, sizeof pal);
+    pal[5].r = 20, pal[5].g = 21, pal[5].b = 22;
+    BITMAP *bmp = create_bitmap_ex(8, 4, 4);
+    clear_to_color(bmp, 3);
+    ASSERT_EQ(save_pcx((dir + "/photo").c_str(), bmp, pal), 0);
+    destroy_bitmap(bmp);
+
+    args_files = {dir + "/raw.bin", dir + "/photo"};
+    EXPECT_TRUE(open_files_answering().empty());
+    EXPECT_EQ(global_pal[5].r, 20);
+    EXPECT_EQ(script::shown_palette()[5].b, 22);
+    args_files = {dir + "/photo", dir + "/raw.bin"};
+    EXPECT_TRUE(open_files_answering().empty());
+    EXPECT_EQ(global_pal[5].r, 7);
+    EXPECT_EQ(script::shown_palette()[5].b, 9);
+}
+
 TEST_F(CommandLine, BadFilesGetTheEditorsMessagesInKindOrderAndChangeNothing)
 {
     write_bytes(dir + "/good.mp", map_bytes(6, 7));
