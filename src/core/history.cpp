@@ -97,7 +97,10 @@ struct Pending {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
     std::vector<MapCell> cells;
     bool whole_map = false;
-    MapData map;  // whole_map: every cell (map_snapshot_all)
+    // whole_map: every column's cells, none for a column still all cleared (the
+    // map's columns are cleared lazily, so a copy of them would cost memory and
+    // page faults for nothing).
+    std::vector<std::unique_ptr<MapCell[]>> columns;
     int tile = 0; // one tile's image, or 0
     std::vector<uint8_t> image;
     bool whole_tiles = false;
@@ -284,48 +287,70 @@ void changed_words(const MapCell &before, const MapCell &now, int &first, int &c
     count = hi - lo + 1;
 }
 
-// The cells of a column-by-column copy of (x1, y1)-(x2, y2) that differ from
-// the map now, in two passes: the size first, so the record is made once.
-void diff_cells(Step &s, const MapCell *copy, int x1, int y1, int x2, int y2)
+const MapCell &cleared_cell()
 {
-    size_t words = 0;
-    const MapCell *before = copy;
-    for (int x = x1; x <= x2; x++) {
-        const MapCell *column = mapinfo[x];
-        for (int y = y1; y <= y2; y++) {
-            int first, count;
-            changed_words(*before++, column[y], first, count);
-            if (count)
-                words += 1 + 2 * size_t(count);
-        }
+    static MapCell c;
+    static bool made = false;
+    if (!made) {
+        clear_cell(c);
+        made = true;
     }
+    return c;
+}
+
+// Where the cells of column x were (copy_of(x), rows y1..y2 one after another,
+// or nullptr for a column all cleared) and where they are now, as records of
+// the cells that differ, in two passes: the size first, so the record is made
+// once.
+template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int y1, int x2, int y2)
+{
+    const MapCell &cleared = cleared_cell();
+    // Column x's cell y before and now; nothing to compare when both are cleared.
+    auto each = [&](auto visit) {
+        for (int x = x1; x <= x2; x++) {
+            const MapCell *before = copy_of(x);
+            const MapCell *now = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
+            if (!before && !now)
+                continue;
+            for (int y = y1; y <= y2; y++)
+                visit(x, y, before ? before[y - y1] : cleared, now ? now[y] : cleared);
+        }
+    };
+    size_t words = 0;
+    each([&](int, int, const MapCell &before, const MapCell &now) {
+        int first, count;
+        changed_words(before, now, first, count);
+        if (count)
+            words += 1 + 2 * size_t(count);
+    });
     if (!words)
         return;
     s.cells.resize(words);
     uint32_t *w = s.cells.data();
-    before = copy;
-    for (int x = x1; x <= x2; x++) {
-        const MapCell *column = mapinfo[x];
-        for (int y = y1; y <= y2; y++, before++) {
-            int first, count;
-            changed_words(*before, column[y], first, count);
-            if (!count)
-                continue;
-            *w++ = uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24;
-            std::memcpy(w, reinterpret_cast<const uint32_t *>(before) + first, count * 4);
-            std::memcpy(w + count, reinterpret_cast<const uint32_t *>(&column[y]) + first,
-                        count * 4);
-            w += 2 * count;
-        }
-    }
+    each([&](int x, int y, const MapCell &before, const MapCell &now) {
+        int first, count;
+        changed_words(before, now, first, count);
+        if (!count)
+            return;
+        *w++ = uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24;
+        std::memcpy(w, reinterpret_cast<const uint32_t *>(&before) + first, count * 4);
+        std::memcpy(w + count, reinterpret_cast<const uint32_t *>(&now) + first, count * 4);
+        w += 2 * count;
+    });
 }
 
 void diff_map(Step &s, const Pending &p)
 {
-    if (p.whole_map)
-        diff_cells(s, p.map.cells.data(), 0, 0, MAP_MAX - 1, MAP_MAX - 1);
-    else if (p.x1 <= p.x2 && p.y1 <= p.y2)
-        diff_cells(s, p.cells.data(), p.x1, p.y1, p.x2, p.y2);
+    if (p.whole_map) {
+        diff_cells(
+            s, [&](int x) { return static_cast<const MapCell *>(p.columns[x].get()); }, 0, 0,
+            MAP_MAX - 1, MAP_MAX - 1);
+    } else if (p.x1 <= p.x2 && p.y1 <= p.y2) {
+        const size_t rows = size_t(p.y2 - p.y1 + 1);
+        diff_cells(
+            s, [&](int x) { return p.cells.data() + size_t(x - p.x1) * rows; }, p.x1, p.y1, p.x2,
+            p.y2);
+    }
     s.map_w[0] = p.map_w;
     s.map_h[0] = p.map_h;
     s.map_w[1] = mapsize_x;
@@ -443,7 +468,13 @@ void history_begin(int parts)
     try {
         if (parts & PART_MAP) {
             pending.whole_map = true;
-            map_snapshot_all(pending.map);
+            pending.columns.resize(MAP_MAX);
+            for (int x = 0; x < MAP_MAX; x++) {
+                if (mapinfo.column_cleared(x))
+                    continue;
+                pending.columns[x].reset(new MapCell[MAP_MAX]);
+                std::memcpy(pending.columns[x].get(), mapinfo[x], sizeof(MapCell) * MAP_MAX);
+            }
         }
         if (parts & PART_TILES) {
             pending.whole_tiles = true;
