@@ -28,7 +28,6 @@ namespace
 // cell, a reset or a load the whole cell. One record per cell: a head word
 // (column * 192 + row in the low 16 bits, the first word in the next 8, the
 // count in the top 8), then the words before, then the words after.
-enum { CELL_WORDS = sizeof(MapCell) / 4 };
 static_assert(sizeof(MapCell) % 4 == 0, "a cell is whole words");
 
 enum TileKind {
@@ -42,9 +41,9 @@ struct TileChange {
     TileKind kind = TILES_PIXELS;
     int count[2] = {0, 0}, width[2] = {0, 0}, height[2] = {0, 0};
     std::vector<int> at; // PIXELS: the tile numbers; INSERT, DELETE: one number
-    std::vector<uint8_t>
-        image[2];       // PIXELS: their images, one after another; INSERT:
-                        // image[1] the tile that came; DELETE: image[0] the one that went
+    // PIXELS: their images, one after another; INSERT: image[1], the tile that
+    // came; DELETE: image[0], the tile that went.
+    std::vector<uint8_t> image[2];
     TileSetData set[2]; // WHOLE
 };
 
@@ -216,8 +215,8 @@ int apply(const Step &s, int side)
         while (w < end) {
             const uint32_t at = *w & 0xffff, first = (*w >> 16) & 0xff, count = *w >> 24;
             MapCell &cell = mapinfo[at / MAP_MAX][at % MAP_MAX];
-            std::memcpy(reinterpret_cast<uint32_t *>(&cell) + first, w + 1 + side * count,
-                        count * 4);
+            std::memcpy(reinterpret_cast<unsigned char *>(&cell) + 4 * first, w + 1 + side * count,
+                        4 * count);
             w += 1 + 2 * count;
         }
     }
@@ -260,28 +259,56 @@ bool same_rgb(const RGB &a, const RGB &b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.filler == b.filler;
 }
 
-// Field by field: the two padding bytes after the flags carry nothing.
-bool same_cell(const MapCell &a, const MapCell &b)
+enum { CELL_WORDS = sizeof(MapCell) / 4 };
+
+const unsigned char *bytes_of(const MapCell &c)
 {
-    return std::memcmp(a.plane, b.plane, sizeof a.plane) == 0 &&
-           std::memcmp(a.flag, b.flag, sizeof a.flag) == 0 &&
-           std::memcmp(a.value, b.value, sizeof a.value) == 0 &&
-           std::memcmp(a.string, b.string, sizeof a.string) == 0;
+    return reinterpret_cast<const unsigned char *>(&c);
 }
 
-// The changed words of one cell (none when it is the same): its first and
-// count, or count 0.
+// Per word of a cell, the bits that belong to a field: the padding bytes after
+// the flags carry nothing, so two cells that differ only there are the same.
+const uint32_t *field_bits()
+{
+    static uint32_t mask[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        std::memset(&c, 0, sizeof c);
+        std::memset(c.plane, 0xff, sizeof c.plane);
+        std::memset(c.flag, 0xff, sizeof c.flag);
+        std::memset(c.value, 0xff, sizeof c.value);
+        std::memset(c.string, 0xff, sizeof c.string);
+        std::memcpy(mask, &c, sizeof mask);
+        made = true;
+    }
+    return mask;
+}
+
+// The changed words of one cell: the first and the count, or count 0 when the
+// cell is the same. Words are read with memcpy (the loads a compiler makes of
+// it, without reading a cell through another type).
 void changed_words(const MapCell &before, const MapCell &now, int &first, int &count)
 {
-    count = 0;
-    if (same_cell(before, now))
-        return;
-    const uint32_t *b = reinterpret_cast<const uint32_t *>(&before);
-    const uint32_t *n = reinterpret_cast<const uint32_t *>(&now);
-    int lo = 0, hi = CELL_WORDS - 1;
-    while (b[lo] == n[lo])
+    const uint32_t *mask = field_bits();
+    auto differs = [&](int i) {
+        uint32_t x, y;
+        std::memcpy(&x, bytes_of(before) + 4 * i, 4);
+        std::memcpy(&y, bytes_of(now) + 4 * i, 4);
+        return ((x ^ y) & mask[i]) != 0;
+    };
+    int lo = 0;
+    while (lo < CELL_WORDS && !differs(lo))
         lo++;
-    while (b[hi] == n[hi])
+    count = 0;
+    if (lo == CELL_WORDS)
+        return;
+    // Most changes are one plane's number, or one field: the rest compared at once.
+    int hi = CELL_WORDS - 1;
+    if (std::memcmp(bytes_of(before) + 4 * (lo + 1), bytes_of(now) + 4 * (lo + 1),
+                    4 * size_t(CELL_WORDS - 1 - lo)) == 0)
+        hi = lo;
+    while (!differs(hi))
         hi--;
     first = lo;
     count = hi - lo + 1;
@@ -300,43 +327,42 @@ const MapCell &cleared_cell()
 
 // Where the cells of column x were (copy_of(x), rows y1..y2 one after another,
 // or nullptr for a column all cleared) and where they are now, as records of
-// the cells that differ, in two passes: the size first, so the record is made
-// once.
+// the cells that differ: their head words first, so the record is made once.
 template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int y1, int x2, int y2)
 {
     const MapCell &cleared = cleared_cell();
-    // Column x's cell y before and now; nothing to compare when both are cleared.
-    auto each = [&](auto visit) {
-        for (int x = x1; x <= x2; x++) {
-            const MapCell *before = copy_of(x);
-            const MapCell *now = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
-            if (!before && !now)
-                continue;
-            for (int y = y1; y <= y2; y++)
-                visit(x, y, before ? before[y - y1] : cleared, now ? now[y] : cleared);
-        }
-    };
+    std::vector<uint32_t> heads;
     size_t words = 0;
-    each([&](int, int, const MapCell &before, const MapCell &now) {
-        int first, count;
-        changed_words(before, now, first, count);
-        if (count)
+    for (int x = x1; x <= x2; x++) {
+        const MapCell *before = copy_of(x);
+        const MapCell *now = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
+        if (!before && !now)
+            continue; // both all cleared
+        for (int y = y1; y <= y2; y++) {
+            int first, count;
+            changed_words(before ? before[y - y1] : cleared, now ? now[y] : cleared, first, count);
+            if (!count)
+                continue;
+            heads.push_back(uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 |
+                            uint32_t(count) << 24);
             words += 1 + 2 * size_t(count);
-    });
+        }
+    }
     if (!words)
         return;
     s.cells.resize(words);
     uint32_t *w = s.cells.data();
-    each([&](int x, int y, const MapCell &before, const MapCell &now) {
-        int first, count;
-        changed_words(before, now, first, count);
-        if (!count)
-            return;
-        *w++ = uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24;
-        std::memcpy(w, reinterpret_cast<const uint32_t *>(&before) + first, count * 4);
-        std::memcpy(w + count, reinterpret_cast<const uint32_t *>(&now) + first, count * 4);
+    for (uint32_t head : heads) {
+        const int x = int(head & 0xffff) / MAP_MAX, y = int(head & 0xffff) % MAP_MAX;
+        const size_t first = (head >> 16) & 0xff, count = head >> 24;
+        const MapCell *before = copy_of(x);
+        const MapCell &b = before ? before[y - y1] : cleared;
+        const MapCell &n = mapinfo.column_cleared(x) ? cleared : mapinfo[x][y];
+        *w++ = head;
+        std::memcpy(w, bytes_of(b) + 4 * first, 4 * count);
+        std::memcpy(w + count, bytes_of(n) + 4 * first, 4 * count);
         w += 2 * count;
-    });
+    }
 }
 
 void diff_map(Step &s, const Pending &p)
