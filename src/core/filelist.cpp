@@ -269,6 +269,14 @@ void filelist_scroll_repeat(const FileListView &v, const Widget &w,
     plat_set_mouse_range(x1, y1, x2, y2);
 }
 
+void filelist_wheel(const FileListView &v, int notches)
+{
+    for (; notches > 0; notches--)
+        filelist_scroll_up(v);
+    for (; notches < 0; notches++)
+        filelist_scroll_down(v);
+}
+
 // --- moving ----------------------------------------------------------------
 
 void filelist_new_place(const FileListView &v)

@@ -121,8 +121,8 @@ TEST_F(FileRoutines, TileListMessagesAndTheTooManyRefusal)
 }
 
 // Loading a smaller map: a selected cell beyond its last column or row moves to
-// the nearest cell inside, and a block not wholly inside is dropped; the view
-// stays where it was.
+// the nearest cell inside, and the block is dropped (loading any map drops it);
+// the view stays where it was.
 TEST_F(FileRoutines, SmallerMapKeepsTheSelectionInsideIt)
 {
     mapsize_x = 10;
@@ -137,7 +137,7 @@ TEST_F(FileRoutines, SmallerMapKeepsTheSelectionInsideIt)
     } cases[] = {
         {45, 13, true, 45, 13, 50, 20, 9, 11, false},
         {3, 30, false, 0, 0, 0, 0, 3, 11, false},
-        {2, 2, true, 2, 2, 6, 9, 2, 2, true},
+        {2, 2, true, 2, 2, 6, 9, 2, 2, false},
         {2, 2, true, 2, 2, 12, 4, 2, 2, false},
     };
     for (const auto &c : cases) {
