@@ -303,6 +303,7 @@ void frm1_handle()
 {
     plat_set_context("map screen");
     grid = 1;
+    frm1_allplanes = frm1_markers = 0;
     frm1_init();
     clear_all_cells();
     frm1_draw();

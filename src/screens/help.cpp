@@ -228,6 +228,7 @@ void frm1_help()
         {"[ ]", "previous / next plane (1 to 10)"},
         {"G", "gap between the cells on or off (Grid)"},
         {"C", "current tile panel on or off (Current)"},
+        {"L  D", "all planes up to this one / marks on cells with data"},
         {nullptr, nullptr},
         {"#Editing", nullptr},
         {"Space", "paint the current tile into the cursor cell or block"},
