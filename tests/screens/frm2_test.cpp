@@ -73,6 +73,11 @@ void click_swatch(int column, int row)
 {
     click(384 + 11 * column, 84 + 11 * row);
 }
+void wheel(int notches)
+{
+    script::wheel(notches);
+    settle();
+}
 void press_key(int scancode, int ascii = 0)
 {
     script::tap(scancode, ascii);
@@ -676,6 +681,8 @@ TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
         {"left", [] { press_key(KEY_LEFT); }},
         {"+", [] { click(PLUS_X, PLUS_Y); }},
         {"-", [] { click(MINUS_X, MINUS_Y); }},
+        {"wheel down", [] { wheel(-1); }},
+        {"wheel up", [] { wheel(1); }},
         {"row 0", [] { click_row(0); }},
         {"..\\", [] { click(PARENT_X, PARENT_Y); }},
         {"drive C:", [] { click(235, 82); }},
@@ -700,6 +707,50 @@ TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
     click(LOAD_X, LOAD_Y);
     EXPECT_TRUE(passes());
     EXPECT_TRUE(box_shows("Unable To Load Palette File!"));
+}
+
+// The wheel scrolls the list a line a notch, as "-" and "+" do, in both modes.
+TEST_F(PaletteEditor, WheelScrollsTheListAsTheButtonsDo)
+{
+    for (int i = 0; i < 20; i++) {
+        char n[16];
+        std::snprintf(n, sizeof n, "p%02d.pl", i);
+        write_file(dir + "/" + n, "x");
+    }
+    struct Case {
+        const char *what;
+        bool save_mode;
+        std::vector<int> notches;
+        int curlist, curfile;
+    } cases[] = {
+        {"down three", false, {-3}, 3, 0},
+        {"down to the end", false, {-8, -8}, 11, 0},
+        {"up at the top", false, {2}, 0, 0},
+        {"down then up", false, {-5, 2}, 3, 2},
+        {"Save mode, down two", true, {-2}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        script::reset();
+        open();
+        if (c.save_mode)
+            click(SAVE_X, SAVE_Y);
+        for (int n : c.notches)
+            wheel(n);
+        passes();
+        EXPECT_EQ(SAVE != 0, c.save_mode);
+        EXPECT_EQ(curlist, c.curlist);
+        EXPECT_EQ(curfile, c.curfile);
+        // The list shows the window as it now is: row 0 holds entry curlist.
+        BITMAP *shown = create_bitmap_ex(8, 640, 480);
+        blit(vscreen, shown, 0, 0, 0, 0, 640, 480);
+        frm2_drawdir();
+        for (int y = 95; y <= 215; y++)
+            for (int x = 200; x <= 300; x++)
+                ASSERT_EQ(px(x, y), getpixel(shown, x, y)) << x << "," << y;
+        destroy_bitmap(shown);
+        put_away();
+    }
 }
 
 // --- saving ------------------------------------------------------------------
