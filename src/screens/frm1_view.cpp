@@ -88,28 +88,42 @@ int shown_tile(const MapCell &cell, int p)
     return t > 0 && t <= numtiles && tile_array[t] ? t : 0;
 }
 
-// dst = dst where see-through, else src; n bytes, 8 at a time.
-void lay_row(unsigned char *dst, const unsigned char *src, const unsigned char *see_through, int n)
+// dst = dst where see-through, else src, for one word of W bytes.
+template <typename W>
+inline void lay_word(unsigned char *dst, const unsigned char *src, const unsigned char *see_through)
 {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t d, s, m;
-        std::memcpy(&d, dst + i, 8);
-        std::memcpy(&s, src + i, 8);
-        std::memcpy(&m, see_through + i, 8);
-        d = (d & m) | s;
-        std::memcpy(dst + i, &d, 8);
+    W d, s, m;
+    std::memcpy(&d, dst, sizeof d);
+    std::memcpy(&s, src, sizeof s);
+    std::memcpy(&m, see_through, sizeof m);
+    d = (d & m) | s;
+    std::memcpy(dst, &d, sizeof d);
+}
+
+// A whole tile laid over the cell at (cx, cy) of `background`, a row at a time
+// in words of 8 bytes, else 4 (the widths a tile set mostly has), else bytes.
+void lay_tile(int cx, int cy, const unsigned char *src, const unsigned char *see_through)
+{
+    const int w = tilesize_x, h = tilesize_y;
+    if (w % 8 == 0) {
+        for (int y = 0; y < h; y++, src += w, see_through += w) {
+            unsigned char *dst = background->line[cy + y] + cx;
+            for (int i = 0; i < w; i += 8)
+                lay_word<uint64_t>(dst + i, src + i, see_through + i);
+        }
+    } else if (w % 4 == 0) {
+        for (int y = 0; y < h; y++, src += w, see_through += w) {
+            unsigned char *dst = background->line[cy + y] + cx;
+            for (int i = 0; i < w; i += 4)
+                lay_word<uint32_t>(dst + i, src + i, see_through + i);
+        }
+    } else {
+        for (int y = 0; y < h; y++, src += w, see_through += w) {
+            unsigned char *dst = background->line[cy + y] + cx;
+            for (int i = 0; i < w; i++)
+                dst[i] = static_cast<unsigned char>((dst[i] & see_through[i]) | src[i]);
+        }
     }
-    for (; i + 4 <= n; i += 4) {
-        uint32_t d, s, m;
-        std::memcpy(&d, dst + i, 4);
-        std::memcpy(&s, src + i, 4);
-        std::memcpy(&m, see_through + i, 4);
-        d = (d & m) | s;
-        std::memcpy(dst + i, &d, 4);
-    }
-    for (; i < n; i++)
-        dst[i] = static_cast<unsigned char>((dst[i] & see_through[i]) | src[i]);
 }
 
 } // namespace
@@ -130,36 +144,40 @@ void frm1_view_begin()
 void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(int cx, int cy))
 {
     const int w = tilesize_x, h = tilesize_y;
-    // Start at the highest plane whose tile hides everything beneath it; with
-    // none, at plane 1, drawn as the single-plane view draws it.
+    const size_t n = static_cast<size_t>(w) * h;
+    // From the current plane down to the first tile that hides everything
+    // beneath it (or to plane 1): the tiles to lay, top first. The lowest one
+    // is drawn as the single-plane view draws it.
+    size_t upper[NUM_PLANES]; // pool offsets of the tiles above the lowest
+    int count = 0;
     int base = 0;
     for (int p = curdepth; p > 0; p--) {
         int t = shown_tile(cell, p);
-        if (t && row_tile(t).kind == KIND_OPAQUE) {
-            base = p;
+        if (t == 0)
+            continue;
+        const RowTile &r = row_tile(t);
+        if (r.kind == KIND_OPAQUE) {
+            base = t;
             break;
         }
+        if (r.kind == KIND_MIXED)
+            upper[count++] = r.at;
     }
-    int t = shown_tile(cell, base);
-    if (t == 0) {
+    if (base == 0)
+        base = shown_tile(cell, 0);
+    if (base == 0) {
         empty_cell(cx, cy);
     } else {
-        const RowTile &r = row_tile(t);
-        const unsigned char *pixels = pool.data() + r.at;
+        const size_t at = row_tile(base).at; // may grow the pool: before pool.data()
+        const unsigned char *pixels = pool.data() + at;
         for (int y = 0; y < h; y++)
             std::memcpy(background->line[cy + y] + cx, pixels + y * w, static_cast<size_t>(w));
     }
-    for (int p = base + 1; p <= curdepth; p++) {
-        int u = shown_tile(cell, p);
-        if (u == 0)
-            continue;
-        const RowTile &r = row_tile(u);
-        if (r.kind == KIND_CLEAR)
-            continue;
-        const unsigned char *pixels = pool.data() + r.at;
-        const unsigned char *see_through = pixels + static_cast<size_t>(w) * h;
-        for (int y = 0; y < h; y++)
-            lay_row(background->line[cy + y] + cx, pixels + y * w, see_through + y * w, w);
+    // Every tile of the cell is made by now: the pool no longer moves.
+    const unsigned char *pool_at = pool.data();
+    while (count > 0) {
+        const unsigned char *pixels = pool_at + upper[--count];
+        lay_tile(cx, cy, pixels, pixels + n);
     }
 }
 
