@@ -51,7 +51,8 @@ const std::vector<MonkeyScreen> screens = {
                        KEY_PGDN,     KEY_HOME,   KEY_END,       KEY_SPACE,      KEY_Z,
                        KEY_G,        KEY_C,      KEY_OPENBRACE, KEY_CLOSEBRACE, KEY_MINUS_PAD,
                        KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,       KEY_ENTER,      KEY_SLASH,
-                       KEY_F,        KEY_T,      KEY_M,         KEY_H,          KEY_N}},
+                       KEY_F,        KEY_T,      KEY_M,         KEY_H,          KEY_N,
+                       KEY_L,        KEY_D}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
@@ -222,6 +223,8 @@ void one_event()
     } else if (r < 96) { // a character typed (names and numbers)
         int c = pick(40);
         key_press(c < 26 ? KEY_A + c : (c < 36 ? KEY_0 + c - 26 : KEY_STOP));
+    } else if (r < 98) { // the wheel, a few notches either way
+        script::wheel(pick(7) - 3);
     } else {
         script::wait(1 + pick(5));
     }
