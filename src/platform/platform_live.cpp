@@ -98,7 +98,8 @@ bool press_taken = false;
 // Keys that went down in this call: their release waits for the next call, so
 // a key tapped in one batch (a remote desktop, scripted input) is seen down once.
 bool key_taken[KEY_MAX];
-int wheel = 0; // notches taken in this call, away from the person positive
+// Wheel notches taken in this call, away from the person positive.
+int wheel = 0;
 bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
 
 long long now_ns()

@@ -196,7 +196,8 @@ bool frm1_cell_has_data(const MapCell &cell)
 
 void frm1_marker(int cx, int cy)
 {
-    background->line[cy][cx] = background->line[cy][cx + 1] = static_cast<unsigned char>(LIGHT_COLOR);
+    background->line[cy][cx] = background->line[cy][cx + 1] =
+        static_cast<unsigned char>(LIGHT_COLOR);
     background->line[cy + 1][cx] = background->line[cy + 1][cx + 1] =
         static_cast<unsigned char>(LIGHT_COLOR);
 }

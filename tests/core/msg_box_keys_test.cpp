@@ -27,10 +27,10 @@ struct LetterCase {
 TEST_F(MsgBoxLetters, YesAndNoOnlyOnAYesNoBox)
 {
     const LetterCase cases[] = {
-        {"Yes", "No", KEY_Y, 'y', 1}, {"Yes", "No", KEY_N, 'n', 2},
-        {"Ok", "", KEY_Y, 'y', 0},    {"Ok", "", KEY_N, 'n', 0},
+        {"Yes", "No", KEY_Y, 'y', 1},    {"Yes", "No", KEY_N, 'n', 2},
+        {"Ok", "", KEY_Y, 'y', 0},       {"Ok", "", KEY_N, 'n', 0},
         {"Okay", "Cncl", KEY_Y, 'y', 0}, {"Okay", "Cncl", KEY_N, 'n', 0},
-        {"No", "Yes", KEY_Y, 'y', 0}, {"No", "Yes", KEY_N, 'n', 0},
+        {"No", "Yes", KEY_Y, 'y', 0},    {"No", "Yes", KEY_N, 'n', 0},
     };
     for (const LetterCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.c1 << "/" << c.c2 << " key " << char(c.letter_ascii));

@@ -112,8 +112,8 @@ class MapView : public MapScreenTest
     static bool in_stack_cell(int x, int y)
     {
         int n = static_cast<int>(stacks().size());
-        return y >= cell_y(0) && y < cell_y(0) + T && x >= cell_x(0) &&
-               x < cell_x(n - 1) + T && (x - cell_x(0)) % (T + grid) < T;
+        return y >= cell_y(0) && y < cell_y(0) + T && x >= cell_x(0) && x < cell_x(n - 1) + T &&
+               (x - cell_x(0)) % (T + grid) < T;
     }
 };
 
@@ -272,8 +272,8 @@ TEST_F(MapView, SmallTilesFullViewAllPlanes)
                     // column x shows the highest plane holding tile x + 1, else dark
                     // (plane 1's tile, when it has one, draws its index 0 too)
                     const MapCell &cell = mapinfo[c][r];
-                    int want = cell.plane[0] ? (x == cell.plane[0] - 1 ? 50 + x + 1 : 0)
-                                             : DARK_COLOR;
+                    int want =
+                        cell.plane[0] ? (x == cell.plane[0] - 1 ? 50 + x + 1 : 0) : DARK_COLOR;
                     for (int p = 1; p < NUM_PLANES; p++)
                         if (cell.plane[p] == x + 1)
                             want = 50 + x + 1;

@@ -16,11 +16,11 @@ namespace
 {
 
 struct WheelCase {
-    int map_x, map_y;           // view origin before (1-based)
-    std::vector<int> notches;   // one wheel step each, positive up
+    int map_x, map_y;         // view origin before (1-based)
+    std::vector<int> notches; // one wheel step each, positive up
     bool shift;
-    int want_x, want_y;         // view origin after
-    bool moved;                 // the block was dropped
+    int want_x, want_y; // view origin after
+    bool moved;         // the block was dropped
 };
 
 class MapWheel : public MapScreenTest, public ::testing::WithParamInterface<WheelCase>
@@ -71,16 +71,16 @@ TEST_P(MapWheel, ScrollsAsTheButtonsDo)
 
 INSTANTIATE_TEST_SUITE_P(
     Notches, MapWheel,
-    ::testing::Values(WheelCase{1, 1, {-1}, false, 1, 2, true},       // down: a row
-                      WheelCase{1, 1, {1}, false, 1, 1, false},       // up at the top: nothing
-                      WheelCase{1, 5, {1, 1}, false, 1, 3, true},     // two notches, two rows
-                      WheelCase{1, 5, {3}, false, 1, 2, true},        // three in one step
-                      WheelCase{1, 2, {5}, false, 1, 1, true},        // stops at the top
-                      WheelCase{1, 52, {-1}, false, 1, 53, true},     // to the last row
-                      WheelCase{1, 53, {-1}, false, 1, 53, false},    // past it: nothing
-                      WheelCase{1, 50, {-9}, false, 1, 53, true},     // stops at the bottom
-                      WheelCase{1, 1, {-1}, true, 2, 1, true},        // Shift: a column right
-                      WheelCase{3, 1, {2}, true, 1, 1, true},         // Shift up: columns left
-                      WheelCase{1, 1, {1}, true, 1, 1, false},        // at the left edge
-                      WheelCase{46, 1, {-4}, true, 47, 1, true},      // stops at the last column
+    ::testing::Values(WheelCase{1, 1, {-1}, false, 1, 2, true},    // down: a row
+                      WheelCase{1, 1, {1}, false, 1, 1, false},    // up at the top: nothing
+                      WheelCase{1, 5, {1, 1}, false, 1, 3, true},  // two notches, two rows
+                      WheelCase{1, 5, {3}, false, 1, 2, true},     // three in one step
+                      WheelCase{1, 2, {5}, false, 1, 1, true},     // stops at the top
+                      WheelCase{1, 52, {-1}, false, 1, 53, true},  // to the last row
+                      WheelCase{1, 53, {-1}, false, 1, 53, false}, // past it: nothing
+                      WheelCase{1, 50, {-9}, false, 1, 53, true},  // stops at the bottom
+                      WheelCase{1, 1, {-1}, true, 2, 1, true},     // Shift: a column right
+                      WheelCase{3, 1, {2}, true, 1, 1, true},      // Shift up: columns left
+                      WheelCase{1, 1, {1}, true, 1, 1, false},     // at the left edge
+                      WheelCase{46, 1, {-4}, true, 47, 1, true},   // stops at the last column
                       WheelCase{47, 1, {-1}, true, 47, 1, false}));
