@@ -302,8 +302,8 @@ bool make_big_files()
     chmod("big.mp", 0644);
     chmod("big.tl", 0644);
     return file_replace("big.mp", map_encode_data(map)) == 0 &&
-           file_replace("big.tl", tile_list_encode_data(set)) == 0 &&
-           chmod("big.mp", 0444) == 0 && chmod("big.tl", 0444) == 0;
+           file_replace("big.tl", tile_list_encode_data(set)) == 0 && chmod("big.mp", 0444) == 0 &&
+           chmod("big.tl", 0444) == 0;
 }
 
 // --- invariants ------------------------------------------------------------

@@ -85,8 +85,9 @@ std::string random_suffix()
     unsigned char bytes[SUFFIX_LEN];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         static unsigned counter = 0;
-        unsigned long long seed = static_cast<unsigned long long>(std::time(nullptr)) * 2654435761u ^
-                                  (static_cast<unsigned long long>(getpid()) << 20) ^ ++counter;
+        unsigned long long seed =
+            static_cast<unsigned long long>(std::time(nullptr)) * 2654435761u ^
+            (static_cast<unsigned long long>(getpid()) << 20) ^ ++counter;
         for (unsigned char &b : bytes) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             b = static_cast<unsigned char>(seed >> 56);

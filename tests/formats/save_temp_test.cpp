@@ -99,17 +99,17 @@ TEST(SaveTempName, OnlyTheExactFormIsOurs)
     EXPECT_EQ(pid, 1234);
     EXPECT_EQ(start, 5678u);
     EXPECT_TRUE(save_temp_parse_name(".gridloom-save-7-0-AAAAAA", &pid, &start));
-    for (const char *name :
-         {".gridloom-save-AbCdEf",            // the form without the writer
-          ".gridloom-save-1234-5678-aZ09b",   // five letters
-          ".gridloom-save-1234-5678-aZ09bYc", // seven
-          ".gridloom-save-1234-5678-aZ0.bY",  // not a letter or digit
-          ".gridloom-save-01234-5678-aZ09bY", // a leading zero
-          ".gridloom-save-0-5678-aZ09bY",     // no process 0
-          ".gridloom-save-1234-05-aZ09bY",
-          ".gridloom-save-99999999999-1-aZ09bY", // above any process id
-          ".gridloom-save--5678-aZ09bY", ".gridloom-save-1234-aZ09bY", "gridloom-save-1234-5678-aZ09bY",
-          "x.gridloom-save-1234-5678-aZ09bY", ".gridloom-save-1234-5678-aZ09bY~"})
+    for (const char *name : {".gridloom-save-AbCdEf",            // the form without the writer
+                             ".gridloom-save-1234-5678-aZ09b",   // five letters
+                             ".gridloom-save-1234-5678-aZ09bYc", // seven
+                             ".gridloom-save-1234-5678-aZ0.bY",  // not a letter or digit
+                             ".gridloom-save-01234-5678-aZ09bY", // a leading zero
+                             ".gridloom-save-0-5678-aZ09bY",     // no process 0
+                             ".gridloom-save-1234-05-aZ09bY",
+                             ".gridloom-save-99999999999-1-aZ09bY", // above any process id
+                             ".gridloom-save--5678-aZ09bY", ".gridloom-save-1234-aZ09bY",
+                             "gridloom-save-1234-5678-aZ09bY", "x.gridloom-save-1234-5678-aZ09bY",
+                             ".gridloom-save-1234-5678-aZ09bY~"})
         EXPECT_FALSE(save_temp_parse_name(name, &pid, &start)) << name;
 }
 
@@ -150,7 +150,8 @@ TEST_F(SaveTempTest, NextSaveRemovesOnlyWhatEndedWritersLeft)
             for (const std::string &n : kept)
                 write_file(dir + "/" + n, "not to be touched");
             // Not regular files of ours: a directory and a link under a dead writer's name.
-            std::string as_dir = temp_name(dead, 7, "dir000"), as_link = temp_name(dead, 7, "lnk000");
+            std::string as_dir = temp_name(dead, 7, "dir000"),
+                        as_link = temp_name(dead, 7, "lnk000");
             ASSERT_EQ(mkdir((dir + "/" + as_dir).c_str(), 0755), 0);
             write_file(outside + "/precious", "elsewhere");
             ASSERT_EQ(symlink((outside + "/precious").c_str(), (dir + "/" + as_link).c_str()), 0);

@@ -691,8 +691,8 @@ TEST_F(PaletteEditor, EnterThatClosedAMessageIsNotTypedIntoTheName)
 // has a "sub1".
 TEST_F(PaletteEditor, NewPlaceEntersTheHighlightedDirectory)
 {
-    for (const std::string &d : {dir + "/zz/sub1", dir + "/many", dir + "/sub1", ddir + "/many",
-                                 ddir + "/sub1"})
+    for (const std::string &d :
+         {dir + "/zz/sub1", dir + "/many", dir + "/sub1", ddir + "/many", ddir + "/sub1"})
         fs::create_directories(d);
     struct Case {
         const char *what;
