@@ -106,9 +106,10 @@ bool parse_number(const std::string &s, size_t &at, unsigned long long limit, bo
     size_t begin = at;
     unsigned long long v = 0;
     while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
-        v = v * 10 + static_cast<unsigned>(s[at] - '0');
-        if (v > limit)
-            return false;
+        unsigned digit = static_cast<unsigned>(s[at] - '0');
+        if (v > (limit - digit) / 10)
+            return false; // above the limit (checked before it could wrap)
+        v = v * 10 + digit;
         at++;
     }
     size_t len = at - begin;
@@ -150,8 +151,7 @@ bool save_temp_parse_name(const std::string &name, long *pid, unsigned long long
     unsigned long long p = 0, s = 0;
     if (!parse_number(name, at, INT_MAX, false, &p) || at >= name.size() || name[at++] != '-')
         return false;
-    if (!parse_number(name, at, ULLONG_MAX / 10, true, &s) || at >= name.size() ||
-        name[at++] != '-')
+    if (!parse_number(name, at, ULLONG_MAX, true, &s) || at >= name.size() || name[at++] != '-')
         return false;
     if (name.size() - at != SUFFIX_LEN)
         return false;

@@ -99,17 +99,24 @@ TEST(SaveTempName, OnlyTheExactFormIsOurs)
     EXPECT_EQ(pid, 1234);
     EXPECT_EQ(start, 5678u);
     EXPECT_TRUE(save_temp_parse_name(".gridloom-save-7-0-AAAAAA", &pid, &start));
-    for (const char *name : {".gridloom-save-AbCdEf",            // the form without the writer
-                             ".gridloom-save-1234-5678-aZ09b",   // five letters
-                             ".gridloom-save-1234-5678-aZ09bYc", // seven
-                             ".gridloom-save-1234-5678-aZ0.bY",  // not a letter or digit
-                             ".gridloom-save-01234-5678-aZ09bY", // a leading zero
-                             ".gridloom-save-0-5678-aZ09bY",     // no process 0
-                             ".gridloom-save-1234-05-aZ09bY",
-                             ".gridloom-save-99999999999-1-aZ09bY", // above any process id
-                             ".gridloom-save--5678-aZ09bY", ".gridloom-save-1234-aZ09bY",
-                             "gridloom-save-1234-5678-aZ09bY", "x.gridloom-save-1234-5678-aZ09bY",
-                             ".gridloom-save-1234-5678-aZ09bY~"})
+    ASSERT_TRUE(save_temp_parse_name(".gridloom-save-2147483647-18446744073709551615-AAAAAA", &pid,
+                                     &start));
+    EXPECT_EQ(pid, 2147483647);
+    EXPECT_EQ(start, 18446744073709551615ull);
+    for (const char *name :
+         {".gridloom-save-AbCdEf",            // the form without the writer
+          ".gridloom-save-1234-5678-aZ09b",   // five letters
+          ".gridloom-save-1234-5678-aZ09bYc", // seven
+          ".gridloom-save-1234-5678-aZ0.bY",  // not a letter or digit
+          ".gridloom-save-01234-5678-aZ09bY", // a leading zero
+          ".gridloom-save-0-5678-aZ09bY",     // no process 0
+          ".gridloom-save-1234-05-aZ09bY",
+          ".gridloom-save-99999999999-1-aZ09bY", // above any process id
+          ".gridloom-save-2147483648-1-aZ09bY",
+          ".gridloom-save-1-18446744073709551616-aZ09bY", // above the start's range
+          ".gridloom-save-1-99999999999999999999-aZ09bY", ".gridloom-save--5678-aZ09bY",
+          ".gridloom-save-1234-aZ09bY", "gridloom-save-1234-5678-aZ09bY",
+          "x.gridloom-save-1234-5678-aZ09bY", ".gridloom-save-1234-5678-aZ09bY~"})
         EXPECT_FALSE(save_temp_parse_name(name, &pid, &start)) << name;
 }
 
