@@ -7,14 +7,13 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "core/files.h"
 #include "core/func.h"
 #include "core/palette.h"
 #include "core/state.h"
 #include "formats/file_io.h"
-#include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
-#include "formats/tile_list.h"
 #include "platform/platform.h"
 
 namespace

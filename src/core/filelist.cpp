@@ -284,8 +284,10 @@ void filelist_new_place(const FileListView &v)
     curfile = curlist = 0;
     v.dirinfo();
     filelist_draw(v);
+    // Also with the field unseen: the name buffer is what a click on the
+    // highlighted row, KEY_RIGHT and the palette editor's LOAD take.
+    filelist_copy_selected();
     if (v.name_shown) {
-        filelist_copy_selected();
         filelist_name_box();
         filelist_name_step(v);
     }

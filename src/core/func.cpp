@@ -189,6 +189,9 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
         if (two && (clicked(b2) || keyhit(b2, KEY_ESC) || (yes_no && keyhit(b2, KEY_N))))
             answer = 2;
     }
+    // The key that closed the box is up by now; its character (Enter's 13) is
+    // not left for the screen beneath.
+    plat_clear_keybuf();
 
     plat_show_mouse(false);
     if (saved) {

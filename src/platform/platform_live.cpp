@@ -527,12 +527,31 @@ bool anything_held()
 
 // ---- start and end ----------------------------------------------------------
 
+// 1..4 from GRIDLOOM_SCALE; 0 when it is unset or empty; -1 for any other value.
 int scale_from_environment()
 {
     const char *s = std::getenv("GRIDLOOM_SCALE");
-    if (s && s[0] >= '1' && s[0] <= '4' && s[1] == '\0')
+    if (!s || !*s)
+        return 0;
+    if (s[0] >= '1' && s[0] <= '4' && s[1] == '\0')
         return s[0] - '0';
-    return 0;
+    return -1;
+}
+
+// One line on stderr for a GRIDLOOM_SCALE that is no scale (shown with any byte
+// outside 32..126 as '?', at most 16 of them).
+void say_scale_ignored(int used)
+{
+    std::string shown(std::getenv("GRIDLOOM_SCALE"));
+    if (shown.size() > 16)
+        shown = shown.substr(0, 16) + "...";
+    for (char &c : shown)
+        if (c < 32 || c > 126)
+            c = '?';
+    std::fprintf(stderr,
+                 "gridloom: GRIDLOOM_SCALE=\"%s\" ignored: it takes 1, 2, 3 or 4; using scale %d, "
+                 "the largest that fits the desktop\n",
+                 shown.c_str(), used);
 }
 
 int largest_fitting_scale()
@@ -612,7 +631,9 @@ bool open_window()
     if (!init_video_in_c_locale())
         return false;
     int wanted = scale_from_environment();
-    scale = wanted ? wanted : largest_fitting_scale();
+    scale = wanted > 0 ? wanted : largest_fitting_scale();
+    if (wanted < 0)
+        say_scale_ignored(scale);
     // At the desktop's top left corner, where the window has always opened (a
     // window manager may still place it elsewhere).
     window = SDL_CreateWindow("Gridloom", 0, 0, VW * scale, VH * scale, 0);

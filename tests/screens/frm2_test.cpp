@@ -667,6 +667,68 @@ TEST_F(PaletteEditor, LoadOfANameThatMatchesNoFileSaysSo)
     EXPECT_TRUE(same_rgb(global_pal, start));
 }
 
+// The Enter that closes a message box is not left for the list: a page key
+// pressed after it, then a row and LOAD, loads that row's file (before, the
+// row's name step kept the Enter and took the "2" as typed: "a.pl2").
+TEST_F(PaletteEditor, EnterThatClosedAMessageIsNotTypedIntoTheName)
+{
+    PALETTE q;
+    std::memset(q, 20, sizeof q);
+    write_file(dir + "/a.pl", file_of(q));
+    write_file(dir + "/gone.pal", std::string(768, '\x05'));
+    open();
+    click_row(1);
+    passes();
+    fs::remove(dir + "/gone.pal");
+    click(LOAD_X, LOAD_Y);
+    press_key(KEY_ENTER, 13); // closes "Unable To Load Palette File!"
+    press_key(KEY_2, '2');
+    click_row(0);
+    click(LOAD_X, LOAD_Y);
+    EXPECT_FALSE(passes()); // no second message
+    EXPECT_EQ(final_string, "a.pl");
+    EXPECT_EQ(global_pal[1].r, 20);
+}
+
+// After "..\\" or a drive button the highlighted entry is the one entered (by a
+// click on it or KEY_RIGHT) and the one LOAD asks for, not the entry highlighted
+// before: here "sub1" in zz, while the new place lists "many" first and also
+// has a "sub1".
+TEST_F(PaletteEditor, NewPlaceEntersTheHighlightedDirectory)
+{
+    for (const std::string &d :
+         {dir + "/zz/sub1", dir + "/many", dir + "/sub1", ddir + "/many", ddir + "/sub1"})
+        fs::create_directories(d);
+    struct Case {
+        const char *what;
+        std::function<void()> go;
+        std::string place; // where the go leads
+    } cases[] = {
+        {"..\\", [] { click(PARENT_X, PARENT_Y); }, dir},
+        {"drive D:", [] { click(260, 82); }, ddir},
+    };
+    for (const Case &c : cases)
+        for (bool right : {false, true}) {
+            const char *how = right ? ", KEY_RIGHT" : ", a click";
+            dos_init_roots("", dir, ddir, "", dir + "/zz");
+            D_DRIVE = -1;
+            script::reset();
+            open();
+            ASSERT_EQ(names(), std::vector<std::string>{"sub1"}); // highlighted
+            c.go();
+            passes();
+            ASSERT_EQ(cwd(), c.place) << c.what;
+            EXPECT_EQ(final_string, "many") << c.what;
+            if (right)
+                press_key(KEY_RIGHT);
+            else
+                click_row(0);
+            passes();
+            EXPECT_EQ(cwd(), c.place + "/many") << c.what << how;
+            put_away();
+        }
+}
+
 TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
 {
     fs::create_directories(dir + "/empty");
