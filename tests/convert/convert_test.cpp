@@ -151,6 +151,7 @@ Seen expected_from(const Fixture &f, const std::string &tileset)
         s.layers.push_back({"plane " + std::to_string(p + 1), gids});
     }
     s.objects["8,6,4,6"] = {{"flags", "string:abcDefghijklmnopqrstuvwxyz"},
+                            {"flagbits", "int:8"}, // flag d set: bit 3
                             {"v1", "int:7"},
                             {"v26", "int:255"},
                             {"string", "string:door, \"red\""}};
@@ -184,14 +185,19 @@ Seen read_tmx(const std::string &path)
     s.tile_h = m.attribute("tileheight").as_int();
     EXPECT_STREQ(m.attribute("orientation").value(), "orthogonal");
     EXPECT_STREQ(m.attribute("infinite").value(), "0");
+    EXPECT_STREQ(m.attribute("version").value(), "1.8");
+    EXPECT_STREQ(m.attribute("tiledversion").value(), "1.8.0");
     EXPECT_EQ(m.child("tileset").attribute("firstgid").as_int(), 1);
     s.tileset = m.child("tileset").attribute("source").value();
+    if (s.tileset.empty())
+        s.tileset = std::string("embedded ") + m.child("tileset").attribute("name").value();
     for (pugi::xml_node l : m.children("layer")) {
         EXPECT_STREQ(l.child("data").attribute("encoding").value(), "csv");
         s.layers.push_back({l.attribute("name").value(), parse_csv_numbers(l.child_value("data"))});
     }
     pugi::xml_node group = m.find_child_by_attribute("objectgroup", "name", "cells");
     EXPECT_TRUE(group);
+    EXPECT_STREQ(group.attribute("visible").value(), "0");
     for (pugi::xml_node o : group.children("object")) {
         std::string key = std::string(o.attribute("x").value()) + "," + o.attribute("y").value() +
                           "," + o.attribute("width").value() + "," + o.attribute("height").value();
@@ -213,14 +219,19 @@ Seen read_tmj(const std::string &path)
     s.tile_h = j["tileheight"];
     EXPECT_EQ(j["orientation"], "orthogonal");
     EXPECT_EQ(j["infinite"], false);
+    EXPECT_EQ(j["version"], "1.8");
+    EXPECT_EQ(j["tiledversion"], "1.8.0");
     EXPECT_EQ(j["tilesets"][0]["firstgid"], 1);
-    s.tileset = j["tilesets"][0]["source"];
+    s.tileset = j["tilesets"][0].contains("source")
+                    ? j["tilesets"][0]["source"].get<std::string>()
+                    : "embedded " + j["tilesets"][0]["name"].get<std::string>();
     for (const auto &l : j["layers"]) {
         if (l["type"] == "tilelayer") {
             s.layers.push_back({l["name"], l["data"].get<std::vector<int>>()});
             continue;
         }
         EXPECT_EQ(l["name"], "cells");
+        EXPECT_EQ(l["visible"], false);
         for (const auto &o : l["objects"]) {
             std::string key = std::to_string(int(o["x"])) + "," + std::to_string(int(o["y"])) +
                               "," + std::to_string(int(o["width"])) + "," +
@@ -268,36 +279,75 @@ std::vector<uint8_t> decoded_rgb(const std::string &path, int &w, int &h)
 
 } // namespace
 
-class ConvertTiled : public ::testing::TestWithParam<const char *>
+struct TiledForm {
+    const char *to, *tileset; // --to, --tileset ("" = the format's default)
+    bool embedded;
+};
+
+class ConvertTiled : public ::testing::TestWithParam<TiledForm>
 {
 };
 
+// Each format with its tile set embedded and external: the same layers, gids and
+// objects, and the same tile set attributes wherever they are.
 TEST_P(ConvertTiled, MapAndTileSetReadBack)
 {
-    std::string to = GetParam();
+    const TiledForm &form = GetParam();
+    std::string to = form.to;
     Fixture f;
-    Result r = f.export_as(to);
+    std::vector<std::string> args = {"export",           f.at("level.mp"), f.at("art.tl"),
+                                     f.at("colours.pl"), "--to",           to};
+    if (*form.tileset) {
+        args.push_back("--tileset");
+        args.push_back(form.tileset);
+    }
+    Result r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     // Plane 2 held only tile 40 of a 5-tile set: left out, and said so.
     EXPECT_NE(r.err.find("1 cell plane(s) hold a tile number above the 5 tiles"), std::string::npos)
         << r.err;
     std::string set_file = to == "tmx" ? "art.tsx" : "art.tsj";
-    expect_same(to == "tmx" ? read_tmx(f.at("level.tmx")) : read_tmj(f.at("level.tmj")),
-                expected_from(f, set_file));
+    std::set<std::string> want_files = {"level.mp", "art.tl", "colours.pl", "art.png",
+                                        "level." + to};
+    if (!form.embedded)
+        want_files.insert(set_file);
+    EXPECT_EQ(files_in(f.dir), want_files);
+    std::string map_file = f.at("level." + to);
+    expect_same(to == "tmx" ? read_tmx(map_file) : read_tmj(map_file),
+                expected_from(f, form.embedded ? "embedded art" : set_file));
 
     int columns, tilecount, iw, ih;
     std::string image;
     if (to == "tmx") {
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(f.at(set_file).c_str()));
-        pugi::xml_node ts = doc.child("tileset");
+        ASSERT_TRUE(doc.load_file((form.embedded ? map_file : f.at(set_file)).c_str()));
+        pugi::xml_node ts =
+            form.embedded ? doc.child("map").child("tileset") : doc.child("tileset");
+        if (!form.embedded) {
+            EXPECT_STREQ(ts.attribute("version").value(), "1.8");
+            EXPECT_STREQ(ts.attribute("tiledversion").value(), "1.8.0");
+        }
+        EXPECT_STREQ(ts.attribute("name").value(), "art");
+        EXPECT_EQ(ts.attribute("tilewidth").as_int(), 4);
+        EXPECT_EQ(ts.attribute("tileheight").as_int(), 6);
         columns = ts.attribute("columns").as_int();
         tilecount = ts.attribute("tilecount").as_int();
         image = ts.child("image").attribute("source").value();
         iw = ts.child("image").attribute("width").as_int();
         ih = ts.child("image").attribute("height").as_int();
     } else {
-        nlohmann::json j = nlohmann::json::parse(read_file(f.at(set_file)));
+        nlohmann::json j =
+            nlohmann::json::parse(read_file(form.embedded ? map_file : f.at(set_file)));
+        if (form.embedded) {
+            j = j["tilesets"][0];
+        } else {
+            EXPECT_EQ(j["type"], "tileset");
+            EXPECT_EQ(j["version"], "1.8");
+            EXPECT_EQ(j["tiledversion"], "1.8.0");
+        }
+        EXPECT_EQ(j["name"], "art");
+        EXPECT_EQ(j["tilewidth"], 4);
+        EXPECT_EQ(j["tileheight"], 6);
         columns = j["columns"];
         tilecount = j["tilecount"];
         image = j["image"];
@@ -315,7 +365,11 @@ TEST_P(ConvertTiled, MapAndTileSetReadBack)
     EXPECT_EQ(ih, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ConvertTiled, ::testing::Values("tmx", "tmj"));
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertTiled,
+                         ::testing::Values(TiledForm{"tmx", "", false},
+                                           TiledForm{"tmx", "embedded", true},
+                                           TiledForm{"tmj", "", true},
+                                           TiledForm{"tmj", "external", false}));
 
 TEST(Convert, CsvHoldsEveryPlaneInUseAndEveryAttribute)
 {
@@ -328,14 +382,25 @@ TEST(Convert, CsvHoldsEveryPlaneInUseAndEveryAttribute)
               (std::set<std::string>{"level.mp", "art.tl", "colours.pl", "art.png",
                                      "my level-plane1.csv", "my level-plane3.csv",
                                      "my level-plane10.csv", "my level-cells.csv"}));
-    Seen want = expected_from(f, "");
-    EXPECT_EQ(parse_csv_numbers(read_file(f.at("my level-plane3.csv"))), want.layers[1].second);
+    // Tiled's convention, as tiled --export-map csv writes it: tile 1 is id 0, an
+    // empty cell -1 (the expected files are written by hand).
+    std::string data = std::string(GRIDLOOM_SOURCE_DIR) + "/tests/data/convert/";
+    EXPECT_EQ(read_file(f.at("my level-plane1.csv")), read_file(data + "level-plane1.csv"));
+    EXPECT_EQ(read_file(f.at("my level-plane3.csv")), read_file(data + "level-plane3.csv"));
     std::string plane10 = read_file(f.at("my level-plane10.csv"));
     EXPECT_EQ(std::count(plane10.begin(), plane10.end(), '\n'), 4); // one line per row
     std::string cells = read_file(f.at("my level-cells.csv"));
     EXPECT_EQ(cells.substr(0, cells.find('\n')).substr(0, 16), "x,y,flags,v1,v2,");
     EXPECT_NE(cells.find("\n2,1,abcDefghijklmnopqrstuvwxyz,7,0,"), std::string::npos) << cells;
     EXPECT_NE(cells.find(",255,\"door, \"\"red\"\"\"\n"), std::string::npos) << cells;
+
+    // --csv-ids editor: the editor's tile numbers, 0 for empty.
+    r = run({"export", f.at("level.mp"), f.at("art.tl"), f.at("colours.pl"), "--to", "csv", "-o",
+             f.at("ed.csv"), "--csv-ids", "editor"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Seen want = expected_from(f, "");
+    EXPECT_EQ(parse_csv_numbers(read_file(f.at("ed-plane1.csv"))), want.layers[0].second);
+    EXPECT_EQ(parse_csv_numbers(read_file(f.at("ed-plane3.csv"))), want.layers[1].second);
 }
 
 TEST(Convert, SheetExportedThenImportedGivesTheSameTilesAndPalette)
@@ -599,7 +664,7 @@ const BadCase BAD_CASES[] = {
     {"output in a missing directory",
      {"export", "@level.mp", "@art.tl", "@colours.pl", "-o", "@none/level.tmx"},
      1,
-     "none/level.tmx: cannot write the file: its directory does not exist"},
+     "none/art.png: cannot write the file: its directory does not exist"},
     {"output under a file",
      {"render", "@level.mp", "@art.tl", "@colours.pl", "-o", "@art.tl/r.png"},
      1,
