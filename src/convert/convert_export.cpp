@@ -118,22 +118,30 @@ std::string layer_name(int plane)
     return "plane " + std::to_string(plane);
 }
 
-// Rows of comma-separated numbers; every row but the last ends with a comma when
-// row_commas (the TMX form), else rows end plainly (CSV files).
+// Numbers separated by commas, a line break after every width of them when
+// width > 0: every row but the last ends with a comma when row_commas (the TMX
+// form), else rows end plainly (CSV files). Written straight into the string's
+// room for the longest numbers (the bulk of every export), then cut to size.
+void append_numbers(std::string &s, const std::vector<int> &numbers, int width, bool row_commas)
+{
+    size_t start = s.size();
+    s.resize(start + numbers.size() * 13); // "-2147483648" and two separators
+    char *p = &s[start], *end = p + numbers.size() * 13;
+    for (size_t i = 0; i < numbers.size(); i++) {
+        p = std::to_chars(p, end, numbers[i]).ptr;
+        bool row_end = width > 0 && (i + 1) % size_t(width) == 0;
+        bool last = i + 1 == numbers.size();
+        if (!last && (!row_end || row_commas))
+            *p++ = ',';
+        if (row_end)
+            *p++ = '\n';
+    }
+    s.resize(size_t(p - s.data()));
+}
+
 void append_csv(std::string &s, const std::vector<int> &gids, int width, bool row_commas)
 {
-    char buf[16];
-    s.reserve(s.size() + gids.size() * 5);
-    for (size_t i = 0; i < gids.size(); i++) {
-        char *end = std::to_chars(buf, buf + sizeof buf, gids[i]).ptr;
-        s.append(buf, end);
-        bool row_end = (i + 1) % size_t(width) == 0;
-        bool last = i + 1 == gids.size();
-        if (!last && (!row_end || row_commas))
-            s += ',';
-        if (row_end)
-            s += '\n';
-    }
+    append_numbers(s, gids, width, row_commas);
 }
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
@@ -397,11 +405,7 @@ std::string tmj_text(const Exported &e, const TileSetRef &set)
                       {"visible", true}};
         append_open(s, layer);
         s += ",\"data\":[";
-        for (size_t i = 0; i < l.gids.size(); i++) {
-            if (i)
-                s += ',';
-            s.append(buf, std::to_chars(buf, buf + sizeof buf, l.gids[i]).ptr);
-        }
+        append_numbers(s, l.gids, 0, false);
         s += "]},";
     }
     Json group = {{"type", "objectgroup"},  {"id", id},        {"name", "cells"},
@@ -412,7 +416,9 @@ std::string tmj_text(const Exported &e, const TileSetRef &set)
     // Each cell object is composed here around nlohmann's escaping of the text
     // values: the member names are our own, the numbers plain; a document of
     // nlohmann objects costs several microseconds a cell.
-    auto number = [&](int n) { s.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr); };
+    auto number = [&](int n) {
+        s.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+    };
     int oid = 1;
     for (const CellObject &c : e.cells) {
         if (oid > 1)
