@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "convert/png_io.h"
+#include "core/files.h"
 #include "core/func.h"
 #include "core/palette.h"
 #include "core/state.h"
 #include "formats/file_io.h"
-#include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
 #include "formats/tile_list.h"

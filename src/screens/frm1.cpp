@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/args.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "screens/current_panel.h"
 
 BITMAP *background = nullptr;
 int grid = 1;
@@ -70,8 +72,10 @@ void frm1_init()
 void frm1_draw()
 {
     plat_show_mouse(false);
-    if (!background)
+    if (!background) {
         background = create_bitmap_ex(8, 640, 480);
+        current_panel_backdrop(background);
+    }
     clear_to_color(background, BLIGHT_COLOR);
     const Widget *widgets[] = {&frm1_obj1, &frm1_obj2, &frm1_obj3, &frm1_obj4, &frm1_obj5,
                                &frm1_obj6, &frm1_obj7, &frm1_obj8, &frm1_obj9};
@@ -118,27 +122,6 @@ void draw_frame(int cx, int cy)
 
 } // namespace
 
-// The current-tile panel (two raised boxes and the current tile 1:1, centred on
-// (590, 415)) drawn onto bmp.
-static void current_panel_pixels(BITMAP *bmp)
-{
-    const int w = tilesize_x, h = tilesize_y;
-    spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", bmp);
-    spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", bmp);
-    draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], bmp);
-}
-
-void frm1_refresh_current_panel()
-{
-    if (current_open != -1 || !background)
-        return;
-    plat_show_mouse(false);
-    blit(background, vscreen, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_W,
-         PANEL_AREA_H);
-    current_panel_pixels(vscreen);
-    plat_show_mouse(true);
-}
-
 void frm1_redraw()
 {
     plat_show_mouse(false);
@@ -178,7 +161,7 @@ void frm1_redraw()
     }
 
     if (current_open == -1)
-        current_panel_pixels(background);
+        current_panel_draw(background);
 
     char status[160]; // the longest line the numbers can make fits
     std::snprintf(status, sizeof status,
@@ -195,6 +178,7 @@ void frm1_redraw()
 void frm1_close()
 {
     if (background) {
+        current_panel_backdrop(nullptr);
         destroy_bitmap(background);
         background = nullptr;
     }
@@ -292,6 +276,9 @@ void frm1_handle()
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;
     frm1_edit_reset();
+    // The files named on the command line, opened over the first picture.
+    if (args_open_files())
+        frm1_redraw();
 
     while (!frm1_quitflag) {
         plat_poll();

@@ -25,13 +25,6 @@ extern const char *frm1_mnu2[4], *frm1_mnu3[5], *frm1_mnu4[3], *frm1_mnu5[2], *f
 void frm1_init();
 void frm1_draw();
 void frm1_redraw();
-// Refresh the current-tile panel on the screen in place, for the screens that
-// change the current tile or its pixels over the map screen (the tile image
-// editor, the browser, the cell attributes): the area (540, 360)-(639, 464) back
-// from `background`, then the panel as the map screen draws it. Nothing while
-// the panel is hidden.
-void frm1_refresh_current_panel();
-enum { PANEL_AREA_X = 540, PANEL_AREA_Y = 360, PANEL_AREA_W = 100, PANEL_AREA_H = 105 };
 void frm1_close();
 void frm1_handle();
 // One pass of the main loop: every input present runs its command, in the

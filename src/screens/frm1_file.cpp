@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "core/files.h"
 #include "core/func.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -100,7 +100,9 @@ void frm1_cmd_savemap()
 
 void frm1_cmd_loadmap()
 {
+    map_load_prepare();
     wfile = frm1_choose("*.mp", "Load");
+    map_load_prepared();
     if (!wfile.empty() &&
         msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
         frm1_loadmap(wfile.c_str());

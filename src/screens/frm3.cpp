@@ -19,7 +19,7 @@
 #include "formats/pcx.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/frm4.h"
 #include "screens/help.h"
 
@@ -206,7 +206,7 @@ void frm3_drawgrid()
 
 void frm3_drawpanel()
 {
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm3_drawtile()

@@ -3,8 +3,8 @@
 // Called by the map screen's Save Tiles / Load Tiles and by the tile set browser.
 #include "screens/frm5.h"
 
+#include "core/files.h"
 #include "core/func.h"
-#include "formats/tile_list.h"
 #include "platform/dos.h"
 
 int frm5_loadtile(const char *path)

@@ -12,7 +12,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/frm3.h"
 #include "screens/frm4.h"
 #include "screens/frm5.h"
@@ -143,7 +143,7 @@ void frm5_tiledraw()
     textout_ex(vscreen, font, label, LABEL_X1, wy1() + LABEL_DY1, BLACK_COLOR, -1);
 
     plat_show_mouse(true);
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm5_close()

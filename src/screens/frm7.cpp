@@ -12,7 +12,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/help.h"
 
 int current_flag = 1;
@@ -114,7 +114,7 @@ void frm7_redraw()
 
 void frm7_drawcurrent()
 {
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm7_close()
