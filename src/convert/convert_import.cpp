@@ -447,7 +447,7 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
     int N = a.transparent;
     Indexed ix;
     std::string report;
-    char line[300];
+    char line[32];
     if (pic.indexed && a.palette_in.empty()) {
         ix.pixels = cut_strip(pic.pixels, pic.width, tw, th, int(first), int(count), 1);
         std::memset(ix.pal, 0, sizeof ix.pal);
@@ -473,9 +473,8 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
             err << "gridloom-convert: " << a.sheet << ": warning: " << opaque_n
                 << " visible pixel(s) use entry " << N
                 << ", which --transparent makes see-through\n";
-        std::snprintf(line, sizeof line, "%s: indexed, its palette of %d colours kept\n",
-                      a.sheet.c_str(), pic.palette_size);
-        report = line;
+        report = a.sheet + ": indexed, its palette of " + std::to_string(pic.palette_size) +
+                 " colours kept\n";
         std::vector<InterfaceUse> use = interface_use(ix, N);
         if (!use.empty() && !a.avoid_ui) {
             err << "gridloom-convert: " << a.sheet << ": warning: entries " << entries_text(use)
@@ -483,11 +482,10 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
                    "colours; --avoid-ui moves them to the nearest other entries\n";
         } else if (!use.empty()) {
             double moved_err = avoid_interface(ix, use, pic.palette_size, N);
-            std::snprintf(line, sizeof line,
-                          "%s: entries %s moved to the nearest other entries; mean error %.2f "
-                          "over those pixels (RGB distance, 0..255 a component)\n",
-                          a.sheet.c_str(), entries_text(use).c_str(), moved_err);
-            report += line;
+            std::snprintf(line, sizeof line, "%.2f", moved_err);
+            report += a.sheet + ": entries " + entries_text(use) +
+                      " moved to the nearest other entries; mean error " + line +
+                      " over those pixels (RGB distance, 0..255 a component)\n";
         }
     } else {
         Colours colours;
@@ -527,14 +525,11 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
             ix = reduce(colours, tw, strip_h, N, a.sheet);
         else
             ix = map_onto(colours, given, N);
-        std::snprintf(line, sizeof line,
-                      "%s: %ld colours, %s; mean error %.2f (RGB distance, "
-                      "0..255 a component)\n",
-                      a.sheet.c_str(), distinct,
-                      a.palette_in.empty() ? "reduced to 256 with libimagequant"
-                                           : ("mapped onto " + a.palette_in).c_str(),
-                      mean_error(colours, ix));
-        report = line;
+        std::snprintf(line, sizeof line, "%.2f", mean_error(colours, ix));
+        report = a.sheet + ": " + std::to_string(distinct) + " colours, " +
+                 (a.palette_in.empty() ? "reduced to 256 with libimagequant"
+                                       : "mapped onto " + a.palette_in) +
+                 "; mean error " + line + " (RGB distance, 0..255 a component)\n";
     }
 
     TileSetData set;
