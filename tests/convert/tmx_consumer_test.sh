@@ -16,6 +16,7 @@ cd "$work"
 "$convert" export sample.mp sample.tl default.pl --to tmx -o map.tmx >/dev/null
 "$convert" export sample.mp sample.tl default.pl --to tmx -o embedded.tmx --tileset embedded >/dev/null
 "$convert" export sample.mp sample.tl default.pl --to tmj -o map.tmj >/dev/null
+"$convert" export sample.mp sample.tl default.pl --to tmj -o external.tmj --tileset external >/dev/null
 
 case $consumer in
 python)
@@ -82,12 +83,12 @@ PY
   # stay out, as their layer is hidden.
   if command -v tmxrasterizer >/dev/null 2>&1; then
     "$convert" render sample.mp sample.tl default.pl -o ours.png >/dev/null
-    for map in map.tmx embedded.tmx map.tmj; do
+    for map in map.tmx embedded.tmx map.tmj external.tmj; do
       tmxrasterizer "$map" "$map.png" >tiled.log 2>&1 || { cat tiled.log; exit 1; }
       differ=$(compare -metric AE "$map.png" ours.png null: 2>&1) || true
       [ "$differ" = 0 ] || { echo "tmxrasterizer $map: $differ pixels differ from our render"; exit 1; }
     done
-    echo "tiled: tmxrasterizer draws the three maps as our render"
+    echo "tiled: tmxrasterizer draws the four maps as our render"
   fi
   ;;
 *)
