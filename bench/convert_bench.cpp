@@ -97,12 +97,12 @@ std::vector<uint8_t> alpha_sheet_png()
             p[2] = uint8_t(ring * 255);
             p[3] = hash(x + 3, y) % 10 == 0 ? uint8_t(hash(x, y) % 128) : 255;
         }
-    PngSpec s;
+    PngParts s;
     s.width = s.height = 512;
     s.colour_type = 6; // RGBA
     s.pixels = rgba.data();
     s.row_bytes = 512 * 4;
-    png_encode_spec(s, png);
+    png_encode_parts(s, png);
     return png;
 }
 

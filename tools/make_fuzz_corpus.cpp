@@ -177,20 +177,20 @@ void png_sheets(const std::string &dir)
         std::vector<uint8_t> px(row_bytes * h);
         for (size_t i = 0; i < px.size(); i++) // shapes: blocks with a ramp
             px[i] = uint8_t(((i % row_bytes) / 3 + (i / row_bytes) / 4) * 17);
-        PngSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.colour_type = k.colour_type;
-        spec.bit_depth = k.bit_depth;
-        spec.interlaced = k.interlaced;
-        spec.pixels = px.data();
-        spec.row_bytes = row_bytes;
-        spec.palette = k.palette_size ? pal.data() : nullptr;
-        spec.palette_size = k.palette_size;
-        spec.trns = k.trns.empty() ? nullptr : k.trns.data();
-        spec.trns_size = int(k.trns.size());
+        PngParts parts;
+        parts.width = w;
+        parts.height = h;
+        parts.colour_type = k.colour_type;
+        parts.bit_depth = k.bit_depth;
+        parts.interlaced = k.interlaced;
+        parts.pixels = px.data();
+        parts.row_bytes = row_bytes;
+        parts.palette = k.palette_size ? pal.data() : nullptr;
+        parts.palette_size = k.palette_size;
+        parts.trns = k.trns.empty() ? nullptr : k.trns.data();
+        parts.trns_size = int(k.trns.size());
         std::vector<uint8_t> png;
-        if (!png_encode_spec(spec, png)) {
+        if (!png_encode_parts(parts, png)) {
             std::fprintf(stderr, "make_fuzz_corpus: cannot make %s\n", k.name);
             ok = false;
             continue;

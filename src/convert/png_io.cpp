@@ -341,7 +341,7 @@ bool png_encode_indexed(int width, int height, const Rgb8 palette[256],
     return ok;
 }
 
-bool png_encode_spec(const PngSpec &s, std::vector<uint8_t> &out)
+bool png_encode_parts(const PngParts &s, std::vector<uint8_t> &out)
 {
     EncodeJob *j = static_cast<EncodeJob *>(std::calloc(1, sizeof(EncodeJob)));
     if (!j)
@@ -375,13 +375,13 @@ bool png_encode_spec(const PngSpec &s, std::vector<uint8_t> &out)
 
 bool png_encode_rgb(int width, int height, const uint8_t *rgb, std::vector<uint8_t> &out)
 {
-    PngSpec s;
+    PngParts s;
     s.width = width;
     s.height = height;
     s.colour_type = PNG_COLOR_TYPE_RGB;
     s.pixels = rgb;
     s.row_bytes = size_t(width) * 3;
-    return png_encode_spec(s, out);
+    return png_encode_parts(s, out);
 }
 
 bool png_has_signature(const uint8_t *data, size_t size)

@@ -31,7 +31,7 @@ bool png_encode_rgb(int width, int height, const uint8_t *rgb, std::vector<uint8
 // rows packed as the format stores them (row_bytes each), optionally Adam7
 // interlaced; a palette of palette_size entries and tRNS bytes (alpha per
 // palette entry; for grey or RGB pictures the 2 or 6 bytes of the key colour).
-struct PngSpec {
+struct PngParts {
     int width = 0, height = 0, colour_type = 0, bit_depth = 8;
     bool interlaced = false;
     const uint8_t *pixels = nullptr; // height rows of row_bytes
@@ -41,7 +41,7 @@ struct PngSpec {
     const uint8_t *trns = nullptr;
     int trns_size = 0;
 };
-bool png_encode_spec(const PngSpec &spec, std::vector<uint8_t> &out);
+bool png_encode_parts(const PngParts &parts, std::vector<uint8_t> &out);
 
 bool png_has_signature(const uint8_t *data, size_t size);
 

@@ -753,7 +753,7 @@ std::vector<uint8_t> make_png(int w, int h, int colour_type, int bpp,
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             pixel(x, y, &px[(size_t(y) * w + x) * bpp]);
-    PngSpec s;
+    PngParts s;
     s.width = w;
     s.height = h;
     s.colour_type = colour_type;
@@ -764,7 +764,7 @@ std::vector<uint8_t> make_png(int w, int h, int colour_type, int bpp,
     s.palette_size = int(palette.size());
     s.trns = trns.empty() ? nullptr : trns.data();
     s.trns_size = int(trns.size());
-    EXPECT_TRUE(png_encode_spec(s, png));
+    EXPECT_TRUE(png_encode_parts(s, png));
     return png;
 }
 
