@@ -27,17 +27,13 @@ int frm1_loadmap(const char *name)
         msg_box("Invalid Map Data File!", "Ok", "");
         return -1;
     }
-    // A smaller map may leave the selected cell or the block beyond its last
-    // column or row, where painting would write cells not in use: the nearest
-    // cell inside becomes the selected one, and a block not wholly inside is
-    // dropped. The view stays where it was (scrolling brings the map back).
-    if (xchosen >= mapsize_x || ychosen >= mapsize_y) {
-        xchosen = std::min(xchosen, mapsize_x - 1);
-        ychosen = std::min(ychosen, mapsize_y - 1);
-        highlight = 0;
-    }
-    if (highlight == -1 && (highlight_x2 >= mapsize_x || highlight_y2 >= mapsize_y))
-        highlight = 0;
+    // A smaller map may leave the selected cell beyond its last column or row,
+    // where painting would write cells not in use: the nearest cell inside
+    // becomes the selected one. The block belonged to the map before: it goes.
+    // The view stays where it was (scrolling brings the map back).
+    xchosen = std::min(xchosen, mapsize_x - 1);
+    ychosen = std::min(ychosen, mapsize_y - 1);
+    highlight = 0;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/func.h"
 #include "platform/dos.h"
+#include "screens/frm1.h"
 
 int frm5_loadtile(const char *path)
 {
@@ -13,6 +14,7 @@ int frm5_loadtile(const char *path)
     TileListResult r = native.empty() ? TL_CANNOT_OPEN : tile_list_read_file(native);
     switch (r) {
     case TL_OK:
+        highlight = 0; // a new tile set, like a new map, drops the map screen's block
         return 0;
     case TL_INVALID:
         msg_box("Invalid Tile List File!", "Ok", "");

@@ -250,6 +250,7 @@ bool frm7_pass()
     }
     if (pressed(KEY_F1)) {
         frm7_help();
+        plat_set_context("cell attribute editor");
         frm7_init();
     }
     return false;
