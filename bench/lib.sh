@@ -7,6 +7,9 @@ set -euo pipefail
 
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-bench.XXXXXX")
+# The program's own state stays in the scratch folder, not the real home's.
+mkdir -p "$WORK/home" "$WORK/state"
+export HOME="$WORK/home" XDG_STATE_HOME="$WORK/state"
 XVFB_PID= PROG_PID=
 stop() { # SIGTERM, then SIGKILL after 2 s
     kill "$1" 2>/dev/null || return 0

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/replaced_store.h"
+
 namespace
 {
 
@@ -120,6 +122,7 @@ namespace
 // A new file written beside the file it is to replace, not yet renamed.
 struct Staged {
     std::string temp, target, dir;
+    std::string kept; // the old file's copy in the replaced-file store, or ""
 };
 
 // Writes the bytes to a new file in the target's directory, flushed and closed.
@@ -171,7 +174,7 @@ bool stage_file(const std::string &native_path, const uint8_t *data, size_t size
         unlink(temp.c_str());
         return false;
     }
-    out = Staged{temp, target, dir};
+    out = Staged{temp, target, dir, ""};
     return true;
 }
 
@@ -181,8 +184,10 @@ bool commit_file(const Staged &s)
 {
     if (rename(s.temp.c_str(), s.target.c_str()) != 0) {
         unlink(s.temp.c_str());
+        replaced_done(s.kept, false);
         return false;
     }
+    replaced_done(s.kept, true);
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
@@ -196,6 +201,15 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
 {
     Staged s;
     if (!stage_file(native_path, data, size, true, s))
+        return -1;
+    s.kept = replaced_keep(s.target);
+    return commit_file(s) ? 0 : -1;
+}
+
+int file_replace_own(const std::string &native_path, const uint8_t *data, size_t size)
+{
+    Staged s;
+    if (!stage_file(native_path, data, size, false, s))
         return -1;
     return commit_file(s) ? 0 : -1;
 }
@@ -214,10 +228,14 @@ int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path
         }
         staged.push_back(s);
     }
+    for (Staged &s : staged)
+        s.kept = replaced_keep(s.target);
     for (size_t i = 0; i < staged.size(); i++) {
         if (!commit_file(staged[i])) {
-            for (size_t j = i + 1; j < staged.size(); j++)
+            for (size_t j = i + 1; j < staged.size(); j++) {
                 unlink(staged[j].temp.c_str());
+                replaced_done(staged[j].kept, false);
+            }
             if (failed_path)
                 *failed_path = files[i].native_path;
             return -1;

@@ -96,6 +96,8 @@ bool close_requested = false;
 // together (a touchpad tap) are seen as a press first.
 bool press_taken = false;
 bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
+PlatTick tick = nullptr;
+long long tick_input_ns = 0; // last_input_ns when the tick last ran
 
 long long now_ns()
 {
@@ -820,9 +822,26 @@ void plat_clear_keybuf()
 // Returns at once when input was waiting. Else it waits for input: until the
 // next frame while a button or key is held, input is recent or a change still
 // has to be shown; with no time-out at all otherwise.
+// The tick's run; the longest wait it allows in ms (-1: no limit).
+int run_tick()
+{
+    if (!tick)
+        return -1;
+    bool input = last_input_ns != tick_input_ns;
+    tick_input_ns = last_input_ns;
+    return tick(input);
+}
+
+// The shorter of two waits in ms, -1 standing for none.
+int shorter_wait(int a, int b)
+{
+    return a < 0 ? b : (b < 0 ? a : std::min(a, b));
+}
+
 void plat_poll()
 {
     press_taken = false;
+    int tick_wait = run_tick();
     bool waiting_change = present_if_due();
     if (drain_events())
         return;
@@ -834,6 +853,7 @@ void plat_poll()
         if (timeout < 1)
             timeout = 1;
     }
+    timeout = shorter_wait(timeout, tick_wait);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
         bool input = handle_event(e);
@@ -848,10 +868,11 @@ void plat_poll()
 void plat_vsync()
 {
     press_taken = false;
+    int tick_wait = run_tick();
     if (!anything_held() && now_ns() - last_input_ns >= AWAKE_AFTER_INPUT_NS && !present_if_due() &&
         !drain_events()) {
         SDL_Event e;
-        if (SDL_WaitEvent(&e) && handle_event(e))
+        if (SDL_WaitEventTimeout(&e, tick_wait) && handle_event(e))
             last_input_ns = now_ns();
         drain_events();
     }
@@ -880,6 +901,11 @@ bool plat_take_close_request()
 }
 
 void plat_set_context(const char *) {}
+
+void plat_set_tick(PlatTick t)
+{
+    tick = t;
+}
 
 void plat_present_now()
 {

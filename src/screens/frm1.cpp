@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/recovery.h"
 #include "core/state.h"
 #include "platform/platform.h"
 
@@ -288,6 +289,7 @@ void frm1_handle()
     grid = 1;
     frm1_init();
     clear_all_cells();
+    recovery_restore_map();
     frm1_draw();
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;

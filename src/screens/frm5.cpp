@@ -3,6 +3,7 @@
 // Called by the map screen's Save Tiles / Load Tiles and by the tile set browser.
 #include "screens/frm5.h"
 
+#include "core/changes.h"
 #include "core/func.h"
 #include "formats/tile_list.h"
 #include "platform/dos.h"
@@ -13,6 +14,7 @@ int frm5_loadtile(const char *path)
     TileListResult r = native.empty() ? TL_CANNOT_OPEN : tile_list_read_file(native);
     switch (r) {
     case TL_OK:
+        changes_saved(PART_TILES);
         return 0;
     case TL_INVALID:
         msg_box("Invalid Tile List File!", "Ok", "");
@@ -28,7 +30,10 @@ int frm5_savetile(const char *path)
     std::string native = dos_resolve(path);
     if (native.empty())
         return 1;
-    return tile_list_write_file(native) == TL_OK ? 0 : 1;
+    if (tile_list_write_file(native) != TL_OK)
+        return 1;
+    changes_saved(PART_TILES);
+    return 0;
 }
 
 bool frm5_refuse_too_many()

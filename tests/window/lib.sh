@@ -10,6 +10,10 @@ BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 BLACK=0,0,0 WH
 BIN=$(realpath "$1")
 SRC=$(realpath "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window.XXXXXX")
+# The program's own state (the recovery copy, replaced files) stays in the
+# scratch folder, never in the real home's ~/.local/state.
+mkdir -p "$WORK/home" "$WORK/state"
+export HOME="$WORK/home" XDG_STATE_HOME="$WORK/state"
 XVFB_PID=
 PROG_PID=
 
