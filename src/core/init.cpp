@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/func.h"
+#include "core/history.h"
 #include "core/palette.h"
 #include "core/state.h"
 #include "platform/dos.h"
@@ -94,6 +95,7 @@ int initialize()
     curcol_rb = 0;
     current_open = -1;
     curdepth = 0;
+    history_clear();
     return 0;
 }
 

@@ -197,27 +197,29 @@ int recovery_tick(bool input)
     if (!active)
         return -1;
     long long now = now_ms();
-    bool activity = input;
+    // A change (the undo history notes every step it records, undoes or redoes)
+    // or a save makes a copy due; input meanwhile puts the write off until the
+    // person rests, up to RECOVERY_WORK_MS. Input alone asks for nothing.
+    bool changed = false;
     for (int p = 0; p < RECOVERY_PARTS; p++) {
         unsigned long serial = changes_serial(PART_BIT[p]);
         unsigned long saves = changes_saves(PART_BIT[p]);
         if (serial != seen_serial[p])
-            activity = true;
-        if (saves != seen_saves[p]) {
-            activity = true;
+            changed = true;
+        if (saves != seen_saves[p])
             saved_due |= PART_BIT[p];
-        }
         seen_serial[p] = serial;
         seen_saves[p] = saves;
     }
-    if (activity) {
+    if (changed || saved_due) {
         if (!pending)
             pending_since = now;
         pending = true;
-        last_activity = now;
     }
     if (!pending)
         return -1;
+    if (changed || input)
+        last_activity = now;
     long long idle_left = RECOVERY_IDLE_MS - (now - last_activity);
     long long work_left = RECOVERY_WORK_MS - (now - pending_since);
     // A save is noted at once: the copy must know what the file now holds.

@@ -1,5 +1,5 @@
 // The recovery copy: the editing state written to a folder of the editor's own
-// after it changed (1 s after the last input or change, at least every 30 s of
+// after it changed (once the person has rested 1 s, at least every 30 s of
 // continuous work), so a crash, a kill or a power cut loses at most those
 // seconds. The main thread only copies the state (core/snapshot); a writer
 // thread encodes and writes it (core/recovery_files). Called by main (start and

@@ -278,9 +278,14 @@ void frm1_pass()
         esc = true;
     if (esc)
         frm1_quit();
-    for (const KeyCommand &k : KEYS_AFTER_ESC)
-        if (keyhit(0, 0, 0, 0, k.keycode, ""))
+    for (const KeyCommand &k : KEYS_AFTER_ESC) {
+        const int mods = frm1_history_mods(); // Ctrl+Z undoes, Ctrl+Shift+Z redoes
+        if (keyhit(0, 0, 0, 0, k.keycode, "") && !frm1_history_key(k.keycode, mods))
             k.run();
+    }
+    const int mods = frm1_history_mods(); // Ctrl+Y redoes; Y alone does nothing
+    if (keyhit(0, 0, 0, 0, KEY_Y, ""))
+        frm1_history_key(KEY_Y, mods);
 }
 
 void frm1_handle()

@@ -83,6 +83,18 @@ int frm1_lastcol();
 int frm1_firstrow();
 int frm1_lastrow();
 
+// --- undo and redo (frm1_history.cpp) ---------------------------------------
+
+// Ctrl and Shift as they are now, for frm1_history_key when the key is up.
+int frm1_history_mods();
+// A single key just released with these held at its press (or now): Ctrl+Z
+// undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when it was one of them (the key's
+// own command does not run then).
+bool frm1_history_key(int keycode, int mods_at_press);
+// Undo / redo one step; then the screen is laid out and drawn again.
+void frm1_undo();
+void frm1_redo();
+
 // --- menus (frm1_menu.cpp) -----------------------------------------------
 
 // Shows the first count captions of list in a panel at (x, y); returns the

@@ -7,6 +7,7 @@
 //           steps and cursor | scroll buttons | toggles, pick-up, quit
 #include <algorithm>
 
+#include "core/history.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -43,12 +44,15 @@ void hold_in_cell(int cx, int cy, int button)
 void set_block_or_cell(int t)
 {
     if (highlight == -1) {
+        history_begin_cells(highlight_x1, highlight_y1, highlight_x2, highlight_y2);
         for (int x = highlight_x1; x <= highlight_x2; x++)
             for (int y = highlight_y1; y <= highlight_y2; y++)
                 mapinfo[x][y].plane[curdepth] = t;
     } else {
+        history_begin_cells(xchosen, ychosen, xchosen, ychosen);
         mapinfo[xchosen][ychosen].plane[curdepth] = t;
     }
+    history_commit();
 }
 
 // One side of the block between the anchor a and the cell c: the two ends in
@@ -178,7 +182,9 @@ void frm1_cells(int mx, int my, int mb)
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
         } else {
+            history_begin_cells(c, r, c, r);
             mapinfo[c][r].plane[curdepth] = curtile;
+            history_commit();
             frm1_redraw();
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
@@ -215,9 +221,11 @@ void frm1_zero()
 void frm1_resetblock()
 {
     if (msg_box("Set Highlighted Data To Default Values?", "Yes", "No") == 1) {
+        history_begin_cells(highlight_x1, highlight_y1, highlight_x2, highlight_y2);
         for (int x = highlight_x1; x <= highlight_x2; x++)
             for (int y = highlight_y1; y <= highlight_y2; y++)
                 clear_cell(mapinfo[x][y]);
+        history_commit();
     }
     frm1_redraw();
     plat_clear_keybuf();
@@ -241,6 +249,8 @@ void frm1_paste()
         msg_box("Clipboard Is Empty!", "Ok", "");
         return;
     }
+    history_begin_cells(xchosen, ychosen, std::min(xchosen + frm1_clipw, mapsize_x - 1),
+                        std::min(ychosen + frm1_cliph, mapsize_y - 1));
     for (int dy = 0; dy <= frm1_cliph; dy++)
         for (int dx = 0; dx <= frm1_clipw; dx++) {
             int x = xchosen + dx, y = ychosen + dy;
@@ -248,6 +258,7 @@ void frm1_paste()
                 continue;
             mapinfo[x][y].plane[curdepth] = clipboard[dx][dy];
         }
+    history_commit();
     frm1_redraw();
     plat_clear_keybuf();
 }

@@ -8,6 +8,7 @@
 
 #include "core/changes.h"
 #include "core/func.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "formats/map_file.h"
 #include "platform/dos.h"
@@ -87,8 +88,11 @@ std::string frm1_choose(const char *pattern, const char *mode)
 
 void frm1_cmd_newmap()
 {
-    if (msg_box("All Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+    if (msg_box("All Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_MAP);
         frm1_newmap();
+        history_commit();
+    }
     frm1_return();
 }
 
@@ -109,8 +113,11 @@ void frm1_cmd_loadmap()
 {
     wfile = frm1_choose("*.mp", "Load");
     if (!wfile.empty() &&
-        msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_MAP);
         frm1_loadmap(wfile.c_str());
+        history_commit();
+    }
     frm1_return();
 }
 
@@ -129,7 +136,10 @@ void frm1_cmd_loadtiles()
 {
     wfile = frm1_choose("*.tl", "Load");
     if (!wfile.empty() &&
-        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_TILES);
         frm5_loadtile(wfile.c_str());
+        history_commit();
+    }
     frm1_return();
 }

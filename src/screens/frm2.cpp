@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/changes.h"
+#include "core/history.h"
 #include "core/init.h"
 #include "core/palette.h"
 #include "core/state.h"
@@ -591,6 +592,7 @@ void frm2_open()
     filelist_clear();
     curfile = curlist = 0;
     std::memcpy(backup_pal, global_pal, sizeof(PALETTE));
+    history_begin(PART_PALETTE); // the visit is one step, a palette loaded in it too
     // The key that opened the editor (the "p" of P) is still in the buffer.
     plat_clear_keybuf();
 }
@@ -615,4 +617,5 @@ void frm2_handle()
         throw;
     }
     frm2_close();
+    history_commit();
 }

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "core/history.h"
 #include "core/sampler.h"
 #include "core/state.h"
 #include "formats/file_io.h"
@@ -522,11 +523,13 @@ void frm3_save()
 void frm3_step(int delta)
 {
     frm3_check();
+    history_commit(); // the tile as kept is one step
     int next = curtile + delta;
     if (next >= 1 && next <= numtiles)
         curtile = next;
     frm3_init();
     frm3_baseline();
+    history_begin_tile(curtile);
     frm3_drawtile();
 }
 
@@ -627,6 +630,7 @@ bool frm3_pass()
 void frm3_close()
 {
     frm3_check();
+    history_commit();
     plat_show_mouse(false);
     if (frm3_bg) {
         blit(frm3_bg, vscreen, 0, 0, AREA_X1, AREA_Y1, frm3_bg->w, frm3_bg->h);
@@ -657,6 +661,7 @@ void frm3_handle()
 
     frm3_init();
     frm3_baseline();
+    history_begin_tile(curtile); // each tile's visit, as kept, is one step
     frm3_draw();
     frm3_drawtile();
     frm3_drawcols();

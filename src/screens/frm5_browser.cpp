@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/history.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -202,7 +203,10 @@ namespace
 void cmd_insert()
 {
     if (msg_box("Insert A Blank Tile?", "Yes", "No") == 1) {
-        switch (frm5_insert_blank()) {
+        history_begin(PART_TILES);
+        const Frm5Change change = frm5_insert_blank();
+        history_commit();
+        switch (change) {
         case FRM5_FULL:
             msg_box("You Cannot Have More Than 4096 Tiles!", "Ok", "");
             break;
@@ -219,7 +223,10 @@ void cmd_insert()
 void cmd_delete()
 {
     if (msg_box("Delete Current Tile Image?", "Yes", "No") == 1) {
-        if (frm5_delete_current() == FRM5_ONLY_TILE)
+        history_begin(PART_TILES);
+        const Frm5Change change = frm5_delete_current();
+        history_commit();
+        if (change == FRM5_ONLY_TILE)
             msg_box("You Must Have At Least One Active Tile!", "Ok", "");
         else
             frm5_tiledraw();
@@ -248,8 +255,11 @@ void cmd_load()
 {
     choose_file("Load");
     if (!filename.empty() &&
-        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1)
+        msg_box("Existing Tile Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
+        history_begin(PART_TILES);
         frm5_loadtile(filename.c_str());
+        history_commit();
+    }
     frm5_init();
     frm5_redraw();
 }
@@ -441,9 +451,11 @@ void frm5_copy()
         if (clicked(done) || keyhit(done, KEY_ENTER)) {
             // Into the block the destination already has: no allocation, and a
             // tile copied onto itself stays as it was.
+            history_begin_tile(number[1]);
             if (number[0] != number[1])
                 std::memcpy(tile_array[number[1]], tile_array[number[0]],
                             static_cast<size_t>(tilesize_x) * tilesize_y);
+            history_commit();
             break;
         }
         if (clicked(cancel) || keyhit(cancel, KEY_ESC))

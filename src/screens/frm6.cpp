@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "core/history.h"
 #include "core/sampler.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -394,6 +395,8 @@ void frm6_handle()
         if (frm6_pass())
             break;
     }
+    history_begin(PART_TILES); // the map size is in every step
     frm6_apply();
+    history_commit();
     frm6_close();
 }

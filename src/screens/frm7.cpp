@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/history.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -259,6 +260,7 @@ void frm7_handle()
 {
     plat_set_context("cell attribute editor");
     current_flag = 1;
+    history_begin_cells(xchosen, ychosen, xchosen, ychosen); // the visit is one step
     frm7_init();
     frm7_draw();
     for (;;) {
@@ -267,4 +269,5 @@ void frm7_handle()
             break;
     }
     frm7_close();
+    history_commit();
 }

@@ -238,6 +238,8 @@ void frm1_help()
         {"Ctrl + Del", "reset the highlighted cells to their defaults"},
         {nullptr, "(every plane, flags, values and string; asks first)"},
         {"A", "the cursor cell's flags, values and string"},
+        {"Ctrl + Z", "undo the last change to the map, tiles or palette"},
+        {"Ctrl + Y", "redo it (so does Ctrl + Shift + Z)"},
         {nullptr, nullptr},
         {"#Screens and files", nullptr},
         {"E  I  P", "edit the tile's image / choose tiles / palette"},

@@ -328,11 +328,18 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
     EXPECT_FALSE(m.unsaved[RECOVERY_TILES]);
     EXPECT_FALSE(m.unsaved[RECOVERY_PALETTE]);
 
-    // Input every 100 ms without a pause: a copy after 30 s all the same.
-    for (int t = 0; t < RECOVERY_WORK_MS; t += 100, fake_now += 100)
-        recovery_tick(true);
+    // Input alone (the pointer moved, nothing changed) asks for nothing.
+    for (int i = 0; i < 100; i++, fake_now += 100)
+        EXPECT_EQ(recovery_tick(true), -1);
     EXPECT_EQ(recovery_snapshots(), 1u);
-    recovery_tick(true);
+
+    // A change, then input every 100 ms without a pause: the write waits for
+    // rest, but comes after 30 s all the same.
+    changes_note(PART_TILES);
+    for (int t = 0; t < RECOVERY_WORK_MS; t += 100, fake_now += 100)
+        EXPECT_GT(recovery_tick(true), 0);
+    EXPECT_EQ(recovery_snapshots(), 1u);
+    EXPECT_EQ(recovery_tick(true), -1);
     EXPECT_EQ(recovery_snapshots(), 2u);
 
     // A save is noted at once: the copy then holds no unsaved work, and the
@@ -373,8 +380,9 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
 TEST_F(RecoveryTest, NothingChangedWritesNoCopy)
 {
     recovery_start(start);
-    // Input, but the state is the start state: a copy is taken, nothing written.
-    recovery_tick(true);
+    // A change back to the start state: a copy is taken, nothing written.
+    changes_note(PART_ALL);
+    recovery_tick(false);
     recovery_flush();
     EXPECT_GE(recovery_snapshots(), 1u);
     EXPECT_FALSE(read_file(root + "/state").size());
