@@ -1,12 +1,17 @@
 // The program's entry point: start-up, the map screen's loop, shut-down.
+#include "core/args.h"
 #include "core/init.h"
 #include "core/recovery.h"
 #include "core/state.h"
 #include "screens/frm1.h"
 
-int main()
+int main(int argc, char **argv)
 {
-    int status = initialize();
+    // --help, --version, a bad option; else the files and the working directory.
+    int status = args_parse(argc, argv);
+    if (status >= 0)
+        return status;
+    status = initialize();
     if (status != 0)
         return status;
     recovery_watch_name("map", &wfile);

@@ -9,6 +9,7 @@
 
 #include "convert/convert_commands.h"
 #include "convert/convert_common.h"
+#include "version.h"
 
 namespace
 {
@@ -35,6 +36,7 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
                  "from PNG sheets.",
                  "gridloom-convert"};
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", "gridloom-convert " GRIDLOOM_VERSION);
     app.footer(
         "Commands:\n"
         "  gridloom-convert export MAP.mp TILES.tl [PALETTE] [--to tmx|tmj|csv] [-o OUT]\n"
@@ -105,6 +107,8 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     } catch (const CLI::CallForHelp &e) {
         return app.exit(e, out, err);
     } catch (const CLI::CallForAllHelp &e) {
+        return app.exit(e, out, err);
+    } catch (const CLI::CallForVersion &e) {
         return app.exit(e, out, err);
     } catch (const CLI::ParseError &e) {
         err << "gridloom-convert: " << e.what() << " (see gridloom-convert --help)\n";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/args.h"
 #include "core/recovery.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -299,6 +300,9 @@ void frm1_handle()
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;
     frm1_edit_reset();
+    // The files named on the command line, opened over the first picture.
+    if (args_open_files())
+        frm1_redraw();
 
     while (!frm1_quitflag) {
         plat_poll();
