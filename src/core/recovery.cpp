@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <malloc.h>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -120,7 +121,14 @@ void writer_main()
         busy = true;
         hold.unlock();
         write_one(mine, saved_parts);
+        // The encoded parts (the map's 6.9 MB) are freed: give the pages back,
+        // or the heap keeps them for the life of the editor.
+        malloc_trim(0);
         hold.lock();
+        // One set of buffers between the two threads: the next snapshot fills
+        // these again (the map's alone is 6.9 MB).
+        if (!job_ready)
+            std::swap(mine, job);
         busy = false;
         written++;
         wake.notify_all();
