@@ -40,7 +40,7 @@ bool pending = false;
 long long pending_since = 0, last_activity = 0;
 unsigned long seen_serial[RECOVERY_PARTS], seen_saves[RECOVERY_PARTS];
 int saved_due = 0; // parts saved or loaded since the last copy (PART_* mask)
-std::vector<std::pair<std::string, const std::string *>> watched;
+std::vector<std::pair<std::string, std::string *>> watched;
 
 // Shared with the writer, under `lock`.
 std::mutex lock;
@@ -273,14 +273,18 @@ unsigned long recovery_writes()
     return written;
 }
 
-void recovery_watch_name(const char *label, const std::string *name)
+void recovery_watch_name(const char *label, std::string *name)
 {
-    for (auto &w : watched)
-        if (w.first == label) {
-            w.second = name;
+    for (size_t i = 0; i < watched.size(); i++)
+        if (watched[i].first == label) {
+            if (name)
+                watched[i].second = name;
+            else
+                watched.erase(watched.begin() + long(i));
             return;
         }
-    watched.emplace_back(label, name);
+    if (name)
+        watched.emplace_back(label, name);
 }
 
 // ---- start and quit -----------------------------------------------------------
@@ -319,7 +323,7 @@ void restore(RecoveryState &s, const RecoveryManifest &m)
     for (const auto &n : s.info.names)
         for (auto &w : watched)
             if (w.first == n.first)
-                *const_cast<std::string *>(w.second) = n.second;
+                *w.second = n.second;
     recovered_map = std::move(s.map);
     map_waiting = true;
     int unsaved = 0;

@@ -26,8 +26,9 @@ void recovery_restore_map();
 // (the last 5 kept) and the folder given up.
 void recovery_finish();
 
-// A name the state file keeps (the names last used: the map screen's file name).
-void recovery_watch_name(const char *label, const std::string *name);
+// A name the state file keeps and Yes puts back (the names last used: the map
+// screen's file name). nullptr stops watching that label.
+void recovery_watch_name(const char *label, std::string *name);
 
 // The tick (see PlatTick): notes input and changes, takes the copy when due.
 int recovery_tick(bool input);

@@ -243,8 +243,12 @@ TEST_F(RecoveryTest, YesRestoresTheWorkAndNoSetsItAside)
     RecoveryState s = tagged_state(12, 5);
     s.info.dir = start;
     leave_copy(s);
+    std::string last_name = "before";
+    recovery_watch_name("map", &last_name);
     std::vector<std::string> shown = start_answering(KEY_ENTER, 13); // Yes
+    recovery_watch_name("map", nullptr);
     EXPECT_EQ(shown, std::vector<std::string>{QUESTION});
+    EXPECT_EQ(last_name, "odd name%\n.mp");
     EXPECT_EQ(numtiles, 5);
     EXPECT_EQ(tilesize_x, 8);
     EXPECT_EQ(tilesize_y, 16);
