@@ -23,6 +23,7 @@
 #include "formats/state_dir.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "screens/frm1.h"
 #include "scripted_platform.h"
 #include "test_support.h"
 
@@ -379,6 +380,56 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
         recovery_finish();
     }
     EXPECT_EQ(aside("previous").size(), 5u);
+}
+
+long long stepping_now = 0;
+long long stepping_clock()
+{
+    return stepping_now += 17; // a frame a step
+}
+
+// The whole chain on the map screen: a paint is a step of the undo history, which
+// moves the map's change counter; the platform's tick sees it and, once the
+// person has rested a second, the copy holds the painted cell.
+TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
+{
+    recovery_set_clock(stepping_clock);
+    recovery_start(start);
+    grid = 1;
+    frm1_init();
+    clear_all_cells();
+    frm1_draw();
+    xchosen = ychosen = 0;
+    frm1_edit_reset();
+    script::reset();
+    script::tap(KEY_SPACE, ' ');
+    script::wait(30);
+    try {
+        while (!frm1_quitflag) {
+            plat_poll();
+            frm1_pass();
+        }
+    } catch (const ScriptExhausted &) {
+    }
+    EXPECT_EQ(mapinfo[0][0].plane[0], 1);
+    EXPECT_EQ(recovery_snapshots(), 0u); // half a second: not yet
+    script::reset();
+    script::wait(40);
+    try {
+        while (!frm1_quitflag) {
+            plat_poll();
+            frm1_pass();
+        }
+    } catch (const ScriptExhausted &) {
+    }
+    EXPECT_EQ(recovery_snapshots(), 1u);
+    recovery_wait_writer();
+    frm1_close();
+    RecoveryState s;
+    RecoveryManifest m;
+    ASSERT_EQ(recovery_read(root, s, m), RECOVERY_FOUND);
+    EXPECT_EQ(s.map.cells[0].plane[0], 1);
+    EXPECT_TRUE(m.unsaved[RECOVERY_MAP]);
 }
 
 TEST_F(RecoveryTest, NothingChangedWritesNoCopy)
