@@ -310,10 +310,11 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
     fake_now = 100000;
     recovery_set_clock(fake_clock);
     recovery_start(start);
+    const unsigned long base = recovery_snapshots();
     // Idle with nothing changed: nothing asked for, nothing taken.
     for (int i = 0; i < 100; i++, fake_now += 1000)
         EXPECT_EQ(recovery_tick(false), -1);
-    EXPECT_EQ(recovery_snapshots(), 0u);
+    EXPECT_EQ(recovery_snapshots() - base, 0u);
 
     // A change, then rest: one wake-up a second later, then nothing again.
     mapinfo[1][1].plane[0] = 3;
@@ -323,7 +324,7 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
     EXPECT_EQ(recovery_tick(false), RECOVERY_IDLE_MS - 400);
     fake_now += 600;
     EXPECT_EQ(recovery_tick(false), -1);
-    EXPECT_EQ(recovery_snapshots(), 1u);
+    EXPECT_EQ(recovery_snapshots() - base, 1u);
     recovery_wait_writer();
     RecoveryState s;
     RecoveryManifest m;
@@ -336,23 +337,23 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
     // Input alone (the pointer moved, nothing changed) asks for nothing.
     for (int i = 0; i < 100; i++, fake_now += 100)
         EXPECT_EQ(recovery_tick(true), -1);
-    EXPECT_EQ(recovery_snapshots(), 1u);
+    EXPECT_EQ(recovery_snapshots() - base, 1u);
 
     // A change, then input every 100 ms without a pause: the write waits for
     // rest, but comes after 30 s all the same.
     changes_note(PART_TILES);
     for (int t = 0; t < RECOVERY_WORK_MS; t += 100, fake_now += 100)
         EXPECT_GT(recovery_tick(true), 0);
-    EXPECT_EQ(recovery_snapshots(), 1u);
+    EXPECT_EQ(recovery_snapshots() - base, 1u);
     EXPECT_EQ(recovery_tick(true), -1);
-    EXPECT_EQ(recovery_snapshots(), 2u);
+    EXPECT_EQ(recovery_snapshots() - base, 2u);
 
     // A save is noted at once: the copy then holds no unsaved work, and the
     // undo of the change back to the saved content is not unsaved either.
     recovery_wait_writer();
     changes_saved(PART_MAP);
     recovery_tick(false);
-    EXPECT_EQ(recovery_snapshots(), 3u);
+    EXPECT_EQ(recovery_snapshots() - base, 3u);
     recovery_wait_writer();
     ASSERT_EQ(recovery_read(root, s, m), RECOVERY_FOUND);
     EXPECT_FALSE(m.any_unsaved());
@@ -395,6 +396,7 @@ TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
 {
     recovery_set_clock(stepping_clock);
     recovery_start(start);
+    const unsigned long base = recovery_snapshots();
     grid = 1;
     frm1_init();
     clear_all_cells();
@@ -412,7 +414,7 @@ TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
     } catch (const ScriptExhausted &) {
     }
     EXPECT_EQ(mapinfo[0][0].plane[0], 1);
-    EXPECT_EQ(recovery_snapshots(), 0u); // half a second: not yet
+    EXPECT_EQ(recovery_snapshots() - base, 0u); // half a second: not yet
     script::reset();
     script::wait(40);
     try {
@@ -422,7 +424,7 @@ TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
         }
     } catch (const ScriptExhausted &) {
     }
-    EXPECT_EQ(recovery_snapshots(), 1u);
+    EXPECT_EQ(recovery_snapshots() - base, 1u);
     recovery_wait_writer();
     frm1_close();
     RecoveryState s;
@@ -435,11 +437,12 @@ TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
 TEST_F(RecoveryTest, NothingChangedWritesNoCopy)
 {
     recovery_start(start);
+    const unsigned long base = recovery_snapshots();
     // A change back to the start state: a copy is taken, nothing written.
     changes_note(PART_ALL);
     recovery_tick(false);
     recovery_flush();
-    EXPECT_GE(recovery_snapshots(), 1u);
+    EXPECT_GE(recovery_snapshots() - base, 1u);
     EXPECT_FALSE(read_file(root + "/state").size());
     recovery_finish();
     EXPECT_TRUE(aside("previous").empty());
