@@ -123,10 +123,11 @@ for f in out.mp out.tl out.pl; do
     cmp -s "$WORK/$f" "$WORK/ref/$f" || fail "$f after recovery differs from the unkilled run's"
 done
 # The first run's files were replaced: their old bytes are kept in replaced/.
+KEPT="$XDG_STATE_HOME/gridloom/replaced$(realpath "$WORK")"
 for f in out.mp out.tl out.pl; do
-    kept=$(ls "$XDG_STATE_HOME/gridloom/replaced$WORK/$f/" 2>/dev/null | head -n 1 || true)
+    kept=$(ls "$KEPT/$f/" 2>/dev/null | head -n 1 || true)
     [ -n "$kept" ] || fail "no kept version of $f"
-    cmp -s "$XDG_STATE_HOME/gridloom/replaced$WORK/$f/$kept" "$WORK/ref/$f" ||
+    cmp -s "$KEPT/$f/$kept" "$WORK/ref/$f" ||
         fail "the kept version of $f is not the replaced file"
 done
 quit_program
