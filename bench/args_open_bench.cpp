@@ -9,6 +9,7 @@
 
 #include "bench_support.h"
 #include "core/args.h"
+#include "core/files.h"
 #include "core/snapshot.h"
 #include "core/state.h"
 #include "formats/file_io.h"

@@ -84,6 +84,28 @@ std::vector<uint8_t> big_sheet_png()
     return png;
 }
 
+// The same picture in RGBA, one pixel in ten see-through (alpha below 128).
+std::vector<uint8_t> alpha_sheet_png()
+{
+    std::vector<uint8_t> rgba(512 * 512 * 4), png;
+    for (int y = 0; y < 512; y++)
+        for (int x = 0; x < 512; x++) {
+            double ring = std::sin(std::hypot(x - 256, y - 256) / 9.0) * 0.5 + 0.5;
+            uint8_t *p = &rgba[(size_t(y) * 512 + x) * 4];
+            p[0] = uint8_t(x / 2 + (hash(x, y) & 7));
+            p[1] = uint8_t(y / 2 + (hash(y, x) & 7));
+            p[2] = uint8_t(ring * 255);
+            p[3] = hash(x + 3, y) % 10 == 0 ? uint8_t(hash(x, y) % 128) : 255;
+        }
+    PngParts s;
+    s.width = s.height = 512;
+    s.colour_type = 6; // RGBA
+    s.pixels = rgba.data();
+    s.row_bytes = 512 * 4;
+    png_encode_parts(s, png);
+    return png;
+}
+
 void write_inputs(const std::string &dir, bool all_cells)
 {
     PALETTE pal;
@@ -92,7 +114,8 @@ void write_inputs(const std::string &dir, bool all_cells)
     std::vector<FileOut> files{{dir + "/big.mp", map_encode_data(big_map(all_cells))},
                                {dir + "/big.tl", tile_list_encode_data(big_set())},
                                {dir + "/default.pl", palette_encode(pal)},
-                               {dir + "/sheet.png", big_sheet_png()}};
+                               {dir + "/sheet.png", big_sheet_png()},
+                               {dir + "/alpha.png", alpha_sheet_png()}};
     if (file_replace_all(files) != 0)
         std::abort();
 }
@@ -131,11 +154,27 @@ void BM_Export(benchmark::State &state, const char *to, bool all_cells)
                     d + "/out." + to});
 }
 
+// The other tile set form than the format's default, and a see-through entry.
+void BM_ExportOtherForm(benchmark::State &state, const char *to, const char *form)
+{
+    std::string d = inputs(false);
+    convert(state, {"export", d + "/big.mp", d + "/big.tl", d + "/default.pl", "--to", to, "-o",
+                    d + "/out." + to, "--tileset", form, "--transparent", "0"});
+}
+
 void BM_ImportReduce(benchmark::State &state)
 {
     std::string d = inputs(false);
     convert(state, {"import", d + "/sheet.png", "--tile", "32x32", "--count", "255", "-o",
                     d + "/q.tl", "--palette-out", d + "/q.pl"});
+}
+
+// Pixels of alpha below 128 (a tenth of the sheet) to entry 0.
+void BM_ImportTransparent(benchmark::State &state)
+{
+    std::string d = inputs(false);
+    convert(state, {"import", d + "/alpha.png", "--tile", "32x32", "--count", "255", "-o",
+                    d + "/a.tl", "--palette-out", d + "/a.pl", "--transparent", "0"});
 }
 
 void BM_ImportMapped(benchmark::State &state)
@@ -159,7 +198,12 @@ BENCHMARK_CAPTURE(BM_Export, tmj, "tmj", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, csv, "csv", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, tmx_every_cell, "tmx", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, tmj_every_cell, "tmj", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportOtherForm, tmx_embedded_transparent, "tmx", "embedded")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExportOtherForm, tmj_external_transparent, "tmj", "external")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportReduce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportTransparent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportMapped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render)->Unit(benchmark::kMillisecond);
 

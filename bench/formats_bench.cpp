@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/files.h"
 #include "core/func.h"
 #include "core/state.h"
-#include "formats/map_file.h"
-#include "formats/tile_list.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 // Fuzz target helper: each input is written to one temporary file, so the
 // readers are driven through their real file path (open, size cap, parse). The
-// file is removed when the fuzzer exits.
+// file lives in /dev/shm when there is one (memory: many times faster than a
+// /tmp on disk), else in $TMPDIR or /tmp, and is removed when the fuzzer exits.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,10 @@ inline const std::string &fuzz_write_input(const uint8_t *data, size_t size)
     static int fd = -1;
     if (fd < 0) {
         const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/gridloom-fuzz-XXXXXX";
+        std::string dir = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
+                          : tmp && *tmp                        ? tmp
+                                                               : "/tmp";
+        std::string tmpl = dir + "/gridloom-fuzz-XXXXXX";
         fd = mkstemp(&tmpl[0]);
         if (fd < 0)
             abort();

@@ -1,6 +1,6 @@
 // Fuzz target: the map data file reader on any bytes.
+#include "core/files.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

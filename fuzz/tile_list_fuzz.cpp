@@ -1,7 +1,7 @@
 // Fuzz target: the tile list file reader on any bytes.
+#include "core/files.h"
 #include "core/func.h"
 #include "core/state.h"
-#include "formats/tile_list.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -32,6 +32,7 @@ std::string context = "start-up";
 std::string last_step = "none";
 
 int px = 0, py = 0, buttons = 0;
+int wheel_count = 0; // notches of the step taken last
 int rx1 = 0, ry1 = 0, rx2 = 639, ry2 = 479;
 bool visible = true;
 bool held[KEY_MAX];
@@ -92,6 +93,7 @@ void advance()
     steps.pop_front();
     taken++;
     last_step = s.what;
+    wheel_count = 0;
     s.act();
     if (tick_fn)
         tick_fn(s.what != "wait");
@@ -143,6 +145,7 @@ void plat_close() {}
 int plat_mouse_x() { return px; }
 int plat_mouse_y() { return py; }
 int plat_mouse_b() { return buttons; }
+int plat_mouse_wheel() { return wheel_count; }
 
 void plat_set_mouse_range(int x1, int y1, int x2, int y2)
 {
@@ -196,6 +199,7 @@ void reset()
     taken = 0;
     last_step = "none";
     px = py = buttons = 0;
+    wheel_count = 0;
     rx1 = ry1 = 0;
     rx2 = 639;
     ry2 = 479;
@@ -252,6 +256,11 @@ void wait(int n)
 {
     for (int i = 0; i < n; i++)
         add("wait", [] {});
+}
+
+void wheel(int notches)
+{
+    add("wheel " + std::to_string(notches), [notches] { wheel_count = notches; });
 }
 
 void click(int x, int y, int button)

@@ -30,6 +30,9 @@ void tap(int scancode, int ascii = 0);
 // Every character as a key press and release (two steps each).
 void type(const std::string &text);
 void wait(int steps);
+// The wheel turned by notches (positive away from the person, up) in one step;
+// the count holds for that step's poll only.
+void wheel(int notches);
 // move, press, release: three steps.
 void click(int x, int y, int button = 1);
 

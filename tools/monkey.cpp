@@ -2,7 +2,8 @@
 // seeded random stream of pointer moves, clicks, drags, held buttons and keys,
 // across every screen (the map screen's keys open the others), and checks the
 // editing state's invariants each time a screen takes the front and every 64
-// events on the map screen. Saves go to a scratch directory that every drive
+// events on the map screen; now and then it loads the largest map and a set
+// of a few hundred tiles. Saves go to a scratch directory that every drive
 // points into. Ends non-zero on a broken invariant, and on a hang (no input
 // taken for 30 s).
 //   monkey [events, default 1000000] [seed, default 1] [scratch directory]
@@ -25,6 +26,9 @@
 
 #include "core/init.h"
 #include "core/state.h"
+#include "formats/file_io.h"
+#include "formats/map_file.h"
+#include "formats/tile_list.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -51,7 +55,8 @@ const std::vector<MonkeyScreen> screens = {
                        KEY_PGDN,     KEY_HOME,   KEY_END,       KEY_SPACE,      KEY_Z,
                        KEY_G,        KEY_C,      KEY_OPENBRACE, KEY_CLOSEBRACE, KEY_MINUS_PAD,
                        KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,       KEY_ENTER,      KEY_SLASH,
-                       KEY_F,        KEY_T,      KEY_M,         KEY_H,          KEY_N}},
+                       KEY_F,        KEY_T,      KEY_M,         KEY_H,          KEY_N,
+                       KEY_L,        KEY_D}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
@@ -72,7 +77,24 @@ const std::vector<MonkeyScreen> screens = {
     {"file selector", KEY_F5, {}},
     {"tile copy dialog", 0, {KEY_ENTER, KEY_ESC}},
     {"help", KEY_F1, {KEY_ENTER, KEY_ESC}},
+    {"about panel", 0, {KEY_ENTER, KEY_ESC}},
 };
+
+// Now and then, from the map screen, a large file is loaded through the file
+// selector (the name typed, Enter, Yes): the largest map, and a set as large as
+// a file holds, which the tile set browser then grows by a few hundred blank
+// tiles. Without these a run stays small (a few dozen tiles, maps far below
+// 192 x 192). The files are made in C:'s root at the start.
+struct BigLoad {
+    int open_key;
+    const char *name;
+    bool grow; // then Insert (and Yes) in the browser, a few hundred times
+};
+const BigLoad big_loads[] = {{KEY_F3, "C:\\big.mp", false}, {KEY_F5, "C:\\big.tl", true}};
+const int BIG_LOAD_PERMILLE = 25; // of the batches that start on the map screen
+const int BIG_LOAD_PROBE_TURNS = 3;
+bool big_load_probe = false; // waiting to see whether the map screen's loop runs
+long map_loop_turns = 0;     // times the map screen took the front since the probe
 
 // Keys any screen may get: the ends of entries and questions, and the letters
 // and digits typed into names and numbers.
@@ -222,10 +244,69 @@ void one_event()
     } else if (r < 96) { // a character typed (names and numbers)
         int c = pick(40);
         key_press(c < 26 ? KEY_A + c : (c < 36 ? KEY_0 + c - 26 : KEY_STOP));
+    } else if (r < 98) { // the wheel, a few notches either way
+        script::wheel(pick(7) - 3);
     } else {
         script::wait(1 + pick(5));
     }
     events_made++;
+}
+
+void big_load()
+{
+    const BigLoad &b = big_loads[static_cast<size_t>(pick(2))];
+    key_press(b.open_key);
+    script::wait(2);
+    for (int i = 0; i < 12; i++)
+        key_press(KEY_BACKSPACE);
+    script::type(b.name);
+    key_press(KEY_ENTER); // the name
+    script::wait(2);
+    key_press(KEY_ENTER); // "Yes" to the loss of the data in memory
+    script::wait(2);
+    if (b.grow) {
+        key_press(KEY_I);
+        script::wait(2);
+        for (int i = 100 + pick(300); i > 0; i--) {
+            key_press(KEY_INSERT);
+            key_press(KEY_ENTER); // "Yes" to "Insert A Blank Tile?"
+        }
+        key_press(KEY_ENTER); // the browser's Done
+    }
+    events_made++;
+}
+
+// The two large files, in C:'s root (the current directory at the start).
+bool make_big_files()
+{
+    MapData map;
+    map.width = map.height = MAP_MAX;
+    map.cells.resize(static_cast<size_t>(MAP_MAX) * MAP_MAX);
+    for (int x = 0; x < MAP_MAX; x++)
+        for (int y = 0; y < MAP_MAX; y++) {
+            MapCell &c = map.at(x, y);
+            std::memset(&c, 0, sizeof c);
+            for (int p = 0; p < NUM_PLANES; p++)
+                c.plane[p] = (x * 7 + y * 3 + p * 11) % 256;
+            for (int f = 0; f < NUM_FLAGS; f++)
+                c.flag[f] = static_cast<char>(((x + y + f) % 3 ? 'a' : 'A') + f);
+            for (int v = 0; v < NUM_VALUES; v++)
+                c.value[v] = (x + 2 * y + v) % 256;
+            std::snprintf(c.string, sizeof c.string, "c%d,%d", x, y);
+        }
+    TileSetData set;
+    set.count = TL_MAX_TILES;
+    set.width = set.height = 16;
+    set.pixels.resize(set.count * set.tile_bytes());
+    for (size_t i = 0; i < set.pixels.size(); i++)
+        set.pixels[i] = static_cast<uint8_t>(i * 31 / 7);
+    // Read-only, so that no save of the run replaces them (nor lists them); an
+    // earlier run's in the same scratch directory are written again.
+    chmod("big.mp", 0644);
+    chmod("big.tl", 0644);
+    return file_replace("big.mp", map_encode_data(map)) == 0 &&
+           file_replace("big.tl", tile_list_encode_data(set)) == 0 && chmod("big.mp", 0444) == 0 &&
+           chmod("big.tl", 0444) == 0;
 }
 
 // --- invariants ------------------------------------------------------------
@@ -356,9 +437,15 @@ int main(int argc, char **argv)
     E_DRIVE = change_drive(5);
     dos_setdrive(3);
     orig_path = dos_getcwd_native();
+    if (!make_big_files()) {
+        std::fprintf(stderr, "monkey: cannot write the large files in %s\n", scratch.c_str());
+        return 1;
+    }
 
     std::string last_context = script::context();
     script::set_context_watch([&](const std::string &now) {
+        if (now == "map screen")
+            map_loop_turns++;
         if (now != last_context) {
             fronts[now]++;
             recent.push_back(now + " map " + std::to_string(mapsize_x) + "x" +
@@ -374,8 +461,24 @@ int main(int argc, char **argv)
         progress++;
         if (events_made >= events_wanted)
             return; // the run ends where it stands
-        if (script::context() == "map screen")
+        if (script::context() == "map screen") {
             check("between events");
+            // A large load only from the map screen's own loop, which takes the
+            // front again on every turn (a message box or menu over it does not).
+            if (big_load_probe && map_loop_turns >= BIG_LOAD_PROBE_TURNS) {
+                big_load_probe = false;
+                big_load();
+                return;
+            }
+            big_load_probe = false;
+            if (pick(1000) < BIG_LOAD_PERMILLE) {
+                big_load_probe = true;
+                map_loop_turns = 0;
+                script::wait(BIG_LOAD_PROBE_TURNS + 1);
+                return;
+            }
+        }
+        big_load_probe = false;
         for (int i = 0; i < 64 && events_made < events_wanted; i++)
             one_event();
     });

@@ -15,8 +15,10 @@
 namespace
 {
 
-// The Tiled format version written; nothing newer than it is used.
+// The Tiled format version written (Debian's Tiled 1.8 reads it); nothing newer
+// than it is used. Some readers insist on the writer's version too.
 const char TILED_FORMAT[] = "1.8";
+const char TILED_VERSION[] = "1.8.0";
 const int SHEET_COLUMNS = 16;
 const char CLEARED_FLAGS[] = "abcdefghijklmnopqrstuvwxyz";
 const char CLEARED_STRING[] = "(null)";
@@ -54,6 +56,14 @@ std::vector<Prop> cell_props(const MapCell &c)
     std::vector<Prop> props;
     if (std::memcmp(c.flag, CLEARED_FLAGS, NUM_FLAGS) != 0)
         props.push_back({"flags", false, 0, cell_text_utf8(c.flag, NUM_FLAGS, false)});
+    // The set flags as bits too (bit 0 = a ... bit 25 = z), which no reader's
+    // case folding of strings can lose.
+    int bits = 0;
+    for (int i = 0; i < NUM_FLAGS; i++)
+        if (c.flag[i] == 'A' + i)
+            bits |= 1 << i;
+    if (bits)
+        props.push_back({"flagbits", true, bits, ""});
     for (int i = 0; i < NUM_VALUES; i++)
         if (c.value[i] != 0)
             props.push_back({"v" + std::to_string(i + 1), true, c.value[i], ""});
@@ -108,22 +118,30 @@ std::string layer_name(int plane)
     return "plane " + std::to_string(plane);
 }
 
-// Rows of comma-separated numbers; every row but the last ends with a comma when
-// row_commas (the TMX form), else rows end plainly (CSV files).
+// Numbers separated by commas, a line break after every width of them when
+// width > 0: every row but the last ends with a comma when row_commas (the TMX
+// form), else rows end plainly (CSV files). Written straight into the string's
+// room for the longest numbers (the bulk of every export), then cut to size.
+void append_numbers(std::string &s, const std::vector<int> &numbers, int width, bool row_commas)
+{
+    size_t start = s.size();
+    s.resize(start + numbers.size() * 13); // "-2147483648" and two separators
+    char *p = &s[start], *end = p + numbers.size() * 13;
+    for (size_t i = 0; i < numbers.size(); i++) {
+        p = std::to_chars(p, end, numbers[i]).ptr;
+        bool row_end = width > 0 && (i + 1) % size_t(width) == 0;
+        bool last = i + 1 == numbers.size();
+        if (!last && (!row_end || row_commas))
+            *p++ = ',';
+        if (row_end)
+            *p++ = '\n';
+    }
+    s.resize(size_t(p - s.data()));
+}
+
 void append_csv(std::string &s, const std::vector<int> &gids, int width, bool row_commas)
 {
-    char buf[16];
-    s.reserve(s.size() + gids.size() * 5);
-    for (size_t i = 0; i < gids.size(); i++) {
-        char *end = std::to_chars(buf, buf + sizeof buf, gids[i]).ptr;
-        s.append(buf, end);
-        bool row_end = (i + 1) % size_t(width) == 0;
-        bool last = i + 1 == gids.size();
-        if (!last && (!row_end || row_commas))
-            s += ',';
-        if (row_end)
-            s += '\n';
-    }
+    append_numbers(s, gids, width, row_commas);
 }
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
@@ -167,7 +185,8 @@ struct Sheet {
 };
 
 // Tiles left to right, 16 a row, tile 1 first; cells past the last tile are 0.
-Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], const std::string &name)
+Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], int transparent,
+                 const std::string &name)
 {
     Sheet s;
     s.columns = t.count < SHEET_COLUMNS ? t.count : SHEET_COLUMNS;
@@ -186,7 +205,7 @@ Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], const std::string &n
                 line[c * t.width + px] = tile[px * t.height + py];
         }
     };
-    if (!png_encode_indexed(s.width, s.height, pal, row, s.png))
+    if (!png_encode_indexed(s.width, s.height, pal, row, s.png, transparent))
         convert_fail(name, "cannot make the PNG sheet");
     return s;
 }
@@ -217,14 +236,14 @@ pugi::xml_node xml_root(pugi::xml_document &doc, const char *name)
     decl.append_attribute("encoding") = "UTF-8";
     pugi::xml_node root = doc.append_child(name);
     root.append_attribute("version") = TILED_FORMAT;
+    root.append_attribute("tiledversion") = TILED_VERSION;
     return root;
 }
 
-std::vector<uint8_t> tsx_bytes(const TileSetData &t, const Sheet &s, const std::string &name,
-                               const std::string &image)
+// The tile set's attributes and image, in a TSX file or inside the map.
+void tileset_xml(pugi::xml_node ts, const TileSetData &t, const Sheet &s, const std::string &name,
+                 const std::string &image)
 {
-    pugi::xml_document doc;
-    pugi::xml_node ts = xml_root(doc, "tileset");
     ts.append_attribute("name") = name.c_str();
     ts.append_attribute("tilewidth") = t.width;
     ts.append_attribute("tileheight") = t.height;
@@ -234,10 +253,25 @@ std::vector<uint8_t> tsx_bytes(const TileSetData &t, const Sheet &s, const std::
     img.append_attribute("source") = image.c_str();
     img.append_attribute("width") = s.width;
     img.append_attribute("height") = s.height;
+}
+
+std::vector<uint8_t> tsx_bytes(const TileSetData &t, const Sheet &s, const std::string &name,
+                               const std::string &image)
+{
+    pugi::xml_document doc;
+    tileset_xml(xml_root(doc, "tileset"), t, s, name, image);
     return xml_bytes(doc, 1024);
 }
 
-std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_source)
+// The tile set the map names: a file beside it (source), or embedded.
+struct TileSetRef {
+    std::string source; // "" = embedded
+    const TileSetData *tiles;
+    const Sheet *sheet;
+    std::string name, image;
+};
+
+std::vector<uint8_t> tmx_bytes(const Exported &e, const TileSetRef &set)
 {
     pugi::xml_document doc;
     pugi::xml_node m = xml_root(doc, "map");
@@ -252,7 +286,10 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_sou
     m.append_attribute("nextobjectid") = int(e.cells.size()) + 1;
     pugi::xml_node ts = m.append_child("tileset");
     ts.append_attribute("firstgid") = 1;
-    ts.append_attribute("source") = tileset_source.c_str();
+    if (set.source.empty())
+        tileset_xml(ts, *set.tiles, *set.sheet, set.name, set.image);
+    else
+        ts.append_attribute("source") = set.source.c_str();
 
     int id = 1;
     std::string csv;
@@ -271,6 +308,9 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_sou
     pugi::xml_node group = m.append_child("objectgroup");
     group.append_attribute("id") = id;
     group.append_attribute("name") = "cells";
+    // Hidden, so that readers that draw objects leave the rectangles out; they
+    // still read the objects.
+    group.append_attribute("visible") = 0;
     int oid = 1;
     for (const CellObject &c : e.cells) {
         pugi::xml_node o = group.append_child("object");
@@ -298,21 +338,21 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const std::string &tileset_sou
 
 using Json = nlohmann::ordered_json;
 
+// The tile set's members; a TSJ file adds its type and versions in front.
+Json tileset_json(const TileSetData &t, const Sheet &s, const std::string &name,
+                  const std::string &image)
+{
+    return {{"name", name},          {"tilewidth", t.width},    {"tileheight", t.height},
+            {"tilecount", t.count},  {"columns", s.columns},    {"image", image},
+            {"imagewidth", s.width}, {"imageheight", s.height}, {"margin", 0},
+            {"spacing", 0}};
+}
+
 std::string tsj_text(const TileSetData &t, const Sheet &s, const std::string &name,
                      const std::string &image)
 {
-    Json j = {{"type", "tileset"},
-              {"version", TILED_FORMAT},
-              {"name", name},
-              {"tilewidth", t.width},
-              {"tileheight", t.height},
-              {"tilecount", t.count},
-              {"columns", s.columns},
-              {"image", image},
-              {"imagewidth", s.width},
-              {"imageheight", s.height},
-              {"margin", 0},
-              {"spacing", 0}};
+    Json j = {{"type", "tileset"}, {"version", TILED_FORMAT}, {"tiledversion", TILED_VERSION}};
+    j.update(tileset_json(t, s, name, image));
     return j.dump(1) + "\n";
 }
 
@@ -327,12 +367,18 @@ void append_open(std::string &s, const Json &object)
 // The map's JSON. nlohmann writes every object and string; the layers' tile
 // numbers (the bulk of the file) are appended as plain number arrays, and the
 // cell objects one by one, so no document of a million nodes is built.
-std::string tmj_text(const Exported &e, const std::string &tileset_source)
+std::string tmj_text(const Exported &e, const TileSetRef &set)
 {
+    Json ts = {{"firstgid", 1}};
+    if (set.source.empty())
+        ts.update(tileset_json(*set.tiles, *set.sheet, set.name, set.image));
+    else
+        ts["source"] = set.source;
     std::string s;
     s.reserve(size_t(e.width) * e.height * e.layers.size() * 5 + e.cells.size() * 200 + 1024);
     Json head = {{"type", "map"},
                  {"version", TILED_FORMAT},
+                 {"tiledversion", TILED_VERSION},
                  {"orientation", "orthogonal"},
                  {"renderorder", "right-down"},
                  {"width", e.width},
@@ -342,7 +388,7 @@ std::string tmj_text(const Exported &e, const std::string &tileset_source)
                  {"infinite", false},
                  {"nextlayerid", int(e.layers.size()) + 2},
                  {"nextobjectid", int(e.cells.size()) + 1},
-                 {"tilesets", Json::array({{{"firstgid", 1}, {"source", tileset_source}}})}};
+                 {"tilesets", Json::array({ts})}};
     append_open(s, head);
     s += ",\"layers\":[";
     int id = 1;
@@ -359,22 +405,20 @@ std::string tmj_text(const Exported &e, const std::string &tileset_source)
                       {"visible", true}};
         append_open(s, layer);
         s += ",\"data\":[";
-        for (size_t i = 0; i < l.gids.size(); i++) {
-            if (i)
-                s += ',';
-            s.append(buf, std::to_chars(buf, buf + sizeof buf, l.gids[i]).ptr);
-        }
+        append_numbers(s, l.gids, 0, false);
         s += "]},";
     }
-    Json group = {{"type", "objectgroup"},  {"id", id},       {"name", "cells"},
-                  {"draworder", "topdown"}, {"x", 0},         {"y", 0},
-                  {"opacity", 1},           {"visible", true}};
+    Json group = {{"type", "objectgroup"},  {"id", id},        {"name", "cells"},
+                  {"draworder", "topdown"}, {"x", 0},          {"y", 0},
+                  {"opacity", 1},           {"visible", false}};
     append_open(s, group);
     s += ",\"objects\":[";
     // Each cell object is composed here around nlohmann's escaping of the text
     // values: the member names are our own, the numbers plain; a document of
     // nlohmann objects costs several microseconds a cell.
-    auto number = [&](int n) { s.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr); };
+    auto number = [&](int n) {
+        s.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+    };
     int oid = 1;
     for (const CellObject &c : e.cells) {
         if (oid > 1)
@@ -477,20 +521,30 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
     std::string image = set_name + ".png";
 
     Exported e = build_export(map, tiles);
-    Sheet sheet = make_sheet(tiles, pal8, dir + image);
+    Sheet sheet = make_sheet(tiles, pal8, a.transparent, dir + image);
+    bool embedded = a.tileset.empty() ? a.to == "tmj" : a.tileset == "embedded";
+    // Renamed in this order: the sheet, the tile set, the map last, so that a
+    // map on disk never names content older than itself.
     std::vector<FileOut> files;
+    files.push_back({dir + image, std::move(sheet.png)});
+    TileSetRef set{"", &tiles, &sheet, set_name, image};
     if (a.to == "tmx") {
         // The map names the tile set, and the tile set the sheet, in UTF-8 XML.
         if (!valid_utf8(set_name))
             convert_fail(a.tiles, "a TMX file can only name it in UTF-8; rename the file");
-        std::string tsx = set_name + ".tsx";
-        files.push_back({map_out, tmx_bytes(e, tsx)});
-        files.push_back({dir + tsx, tsx_bytes(tiles, sheet, set_name, image)});
+        if (!embedded) {
+            set.source = set_name + ".tsx";
+            files.push_back({dir + set.source, tsx_bytes(tiles, sheet, set_name, image)});
+        }
+        files.push_back({map_out, tmx_bytes(e, set)});
     } else if (a.to == "tmj") {
-        std::string tsj = set_name + ".tsj";
         try {
-            files.push_back({map_out, text_bytes(tmj_text(e, tsj))});
-            files.push_back({dir + tsj, text_bytes(tsj_text(tiles, sheet, set_name, image))});
+            if (!embedded) {
+                set.source = set_name + ".tsj";
+                files.push_back(
+                    {dir + set.source, text_bytes(tsj_text(tiles, sheet, set_name, image))});
+            }
+            files.push_back({map_out, text_bytes(tmj_text(e, set))});
         } catch (const Json::exception &) {
             // The cell texts are UTF-8 by construction; a file name may not be.
             convert_fail(a.tiles, "a JSON file can only name it in UTF-8; rename the file");
@@ -499,14 +553,17 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
         std::string base = map_out;
         if (base.size() > 4 && base.compare(base.size() - 4, 4, ".csv") == 0)
             base.resize(base.size() - 4);
-        for (const Layer &l : e.layers) {
+        bool tiled_ids = a.csv_ids == "tiled";
+        for (Layer &l : e.layers) {
+            if (tiled_ids)
+                for (int &g : l.gids)
+                    g -= 1; // tile 1 is id 0; an empty cell -1
             std::string s;
             append_csv(s, l.gids, e.width, false);
             files.push_back({base + "-plane" + std::to_string(l.plane) + ".csv", text_bytes(s)});
         }
         files.push_back({base + "-cells.csv", text_bytes(cells_csv(map, e))});
     }
-    files.push_back({dir + image, std::move(sheet.png)});
     check_distinct(files);
     convert_write_all(files, {a.map, a.tiles, a.palette});
 
@@ -533,7 +590,10 @@ void convert_render(const RenderArgs &a, std::ostream &out, std::ostream &)
     int width = map.width * tw, height = map.height * th;
     int first = a.plane ? a.plane - 1 : 0, last = a.plane ? a.plane - 1 : NUM_PLANES - 1;
     // Planes from the first up; tile 0 (and a number the set lacks) leaves what
-    // is below, over the colour of index 0.
+    // is below, over the colour of index 0. With a see-through entry, its pixels
+    // on the planes above the first drawn leave what is below too, as an engine
+    // draws the sheet.
+    int see_through = a.transparent;
     auto row = [&](int y, uint8_t *line) {
         std::memset(line, 0, size_t(width));
         int cy = y / th, py = y % th;
@@ -544,8 +604,14 @@ void convert_render(const RenderArgs &a, std::ostream &out, std::ostream &)
                     continue;
                 const uint8_t *tile = tiles.tile(t);
                 uint8_t *dest = line + cx * tw;
-                for (int px = 0; px < tw; px++)
-                    dest[px] = tile[px * th + py];
+                if (p > first && see_through >= 0) {
+                    for (int px = 0; px < tw; px++)
+                        if (tile[px * th + py] != see_through)
+                            dest[px] = tile[px * th + py];
+                } else {
+                    for (int px = 0; px < tw; px++)
+                        dest[px] = tile[px * th + py];
+                }
             }
     };
     std::vector<uint8_t> png;

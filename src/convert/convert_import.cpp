@@ -41,11 +41,21 @@ struct Indexed {
     PALETTE pal;
 };
 
-long count_colours(const std::vector<uint8_t> &rgb)
+// Pixels as RGB, and which of them are see-through (empty: none).
+struct Colours {
+    std::vector<uint8_t> rgb;
+    std::vector<bool> clear;
+    bool see_through(size_t i) const { return !clear.empty() && clear[i]; }
+};
+
+long count_colours(const Colours &c)
 {
+    const std::vector<uint8_t> &rgb = c.rgb;
     std::vector<uint64_t> seen(size_t(1) << 18, 0);
     long n = 0;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        if (c.see_through(i / 3))
+            continue;
         uint32_t c = uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
         uint64_t bit = uint64_t(1) << (c & 63);
         if (!(seen[c >> 6] & bit)) {
@@ -56,21 +66,32 @@ long count_colours(const std::vector<uint8_t> &rgb)
     return n;
 }
 
-// Mean distance in RGB (0..255 a component) between the picture and its
-// indexed form shown through the palette.
-double mean_error(const std::vector<uint8_t> &rgb, const Indexed &ix)
+// Mean distance in RGB (0..255 a component) between the picture's visible
+// pixels and their indexed form shown through the palette.
+double mean_error(const Colours &colours, const Indexed &ix)
 {
+    const std::vector<uint8_t> &rgb = colours.rgb;
     Rgb8 pal8[256];
     palette_to_rgb8(ix.pal, pal8);
     double sum = 0;
-    size_t n = ix.pixels.size();
-    for (size_t i = 0; i < n; i++) {
+    size_t n = 0;
+    for (size_t i = 0; i < ix.pixels.size(); i++) {
+        if (colours.see_through(i))
+            continue;
+        n++;
         const Rgb8 &c = pal8[ix.pixels[i]];
         double dr = double(rgb[i * 3]) - c.r, dg = double(rgb[i * 3 + 1]) - c.g,
                db = double(rgb[i * 3 + 2]) - c.b;
         sum += std::sqrt(dr * dr + dg * dg + db * db);
     }
     return n ? sum / double(n) : 0;
+}
+
+// The distance in RGB between two colours.
+double distance(const Rgb8 &a, const Rgb8 &b)
+{
+    double dr = double(a.r) - b.r, dg = double(a.g) - b.g, db = double(a.b) - b.b;
+    return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
 // Nearest-colour search over a palette (squared RGB distance; the lowest index
@@ -81,7 +102,8 @@ double mean_error(const std::vector<uint8_t> &rgb, const Indexed &ix)
 class Nearest
 {
   public:
-    explicit Nearest(const Rgb8 pal8[256]) : boxes_(BOXES * BOXES * BOXES)
+    // Entry excluded (or -1) is never found.
+    Nearest(const Rgb8 pal8[256], int excluded) : excluded_(excluded), boxes_(BOXES * BOXES * BOXES)
     {
         std::memcpy(pal_, pal8, sizeof pal_);
     }
@@ -126,6 +148,8 @@ class Nearest
         long bound = -1;
         long least[256];
         for (int i = 0; i < 256; i++) {
+            if (i == excluded_)
+                continue;
             least[i] = axis_min(pal_[i].r, lr, hr) + axis_min(pal_[i].g, lg, hg) +
                        axis_min(pal_[i].b, lb, hb);
             long most = axis_max(pal_[i].r, lr, hr) + axis_max(pal_[i].g, lg, hg) +
@@ -134,26 +158,29 @@ class Nearest
                 bound = most;
         }
         for (int i = 0; i < 256; i++)
-            if (least[i] <= bound)
+            if (i != excluded_ && least[i] <= bound)
                 list.push_back(uint8_t(i));
         return list;
     }
 
     Rgb8 pal_[256];
+    int excluded_;
     std::vector<std::vector<uint8_t>> boxes_;
 };
 
-// Maps RGB pixels onto a palette as the editor shows it (interface colours primed).
+// Maps RGB pixels onto a palette as the editor shows it (interface colours primed),
+// see-through pixels onto entry transparent, which no other colour takes.
 // Each colour is looked up once (an open-addressing table keyed by the colour).
-Indexed map_onto(const std::vector<uint8_t> &rgb, const RGB *given)
+Indexed map_onto(const Colours &colours, const RGB *given, int transparent)
 {
+    const std::vector<uint8_t> &rgb = colours.rgb;
     Indexed ix;
     std::memcpy(ix.pal, given, sizeof ix.pal);
     for (const auto &c : INTERFACE_COLOURS)
         ix.pal[c.index] = RGB{c.r, c.g, c.b, 0};
     Rgb8 pal8[256];
     palette_to_rgb8(ix.pal, pal8);
-    Nearest nearest(pal8);
+    Nearest nearest(pal8, transparent);
     size_t n = rgb.size() / 3;
     ix.pixels.resize(n);
     size_t slots = 1024;
@@ -163,6 +190,10 @@ Indexed map_onto(const std::vector<uint8_t> &rgb, const RGB *given)
     std::vector<uint32_t> keys(slots, EMPTY);
     std::vector<uint8_t> values(slots);
     for (size_t i = 0; i < n; i++) {
+        if (colours.see_through(i)) {
+            ix.pixels[i] = uint8_t(transparent);
+            continue;
+        }
         uint32_t key = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
         size_t h = (key * 2654435761u) & (slots - 1);
         while (keys[h] != EMPTY && keys[h] != key)
@@ -185,18 +216,31 @@ struct LiqDeleter {
 // Reduces RGB pixels to 256 colours. The interface colours are kept as fixed
 // colours of the reduction and land on their own entries (0, 252..255), so the
 // editor's priming changes nothing; the other colours take entries 1..251.
-Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std::string &name)
+// See-through pixels go to entry transparent (when not -1), which no other
+// colour takes: an interface entry chosen for it is no fixed colour then.
+Indexed reduce(const Colours &colours, int width, int height, int transparent,
+               const std::string &name)
 {
     size_t n = size_t(width) * height;
     std::vector<uint8_t> rgba(n * 4);
+    bool any_clear = false;
     for (size_t i = 0; i < n; i++) {
-        std::memcpy(&rgba[i * 4], &rgb[i * 3], 3);
+        if (colours.see_through(i)) {
+            std::memset(&rgba[i * 4], 0, 4);
+            any_clear = true;
+            continue;
+        }
+        std::memcpy(&rgba[i * 4], &colours.rgb[i * 3], 3);
         rgba[i * 4 + 3] = 255;
     }
+    int fixed_count = 0;
+    for (const auto &c : INTERFACE_COLOURS)
+        fixed_count += c.index != transparent;
+    int free_slots = 251 - (transparent >= 1 && transparent <= 251);
     std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
     if (!attr)
         convert_fail(name, "out of memory");
-    liq_set_max_colors(attr.get(), 256);
+    liq_set_max_colors(attr.get(), std::min(256, fixed_count + free_slots + int(any_clear)));
     liq_set_min_posterization(attr.get(), 2); // the palette keeps 6 bits a component
     liq_set_speed(attr.get(), LIQ_SPEED);
     // libimagequant runs on OpenMP, by default with a thread per core; on a busy
@@ -210,8 +254,9 @@ Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std
     if (!img)
         convert_fail(name, "cannot reduce the colours (libimagequant refused the picture)");
     for (const auto &c : INTERFACE_COLOURS)
-        liq_image_add_fixed_color(
-            img.get(), liq_color{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b), 255});
+        if (c.index != transparent)
+            liq_image_add_fixed_color(
+                img.get(), liq_color{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b), 255});
     liq_result *raw = nullptr;
     if (liq_image_quantize(img.get(), attr.get(), &raw) != LIQ_OK || !raw)
         convert_fail(name, "cannot reduce the colours (libimagequant failed)");
@@ -222,8 +267,9 @@ Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std
         convert_fail(name, "cannot reduce the colours (libimagequant failed)");
     const liq_palette *lp = liq_get_palette(res.get());
 
-    // Each reduced colour to an entry: the interface colours to theirs (the
-    // first match only), the rest in order from entry 1.
+    // Each reduced colour to an entry: a see-through one to the transparent
+    // entry, the interface colours to theirs (the first match only), the rest in
+    // order from entry 1.
     Indexed ix;
     std::memset(ix.pal, 0, sizeof ix.pal);
     for (const auto &c : INTERFACE_COLOURS)
@@ -232,16 +278,23 @@ Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std
     uint8_t slot[256] = {};
     int next = 1;
     for (unsigned i = 0; i < lp->count && i < 256; i++) {
+        if (transparent >= 0 && lp->entries[i].a < 128) {
+            slot[i] = uint8_t(transparent);
+            continue;
+        }
         RGB c6 = {scale_8_to_6(lp->entries[i].r), scale_8_to_6(lp->entries[i].g),
                   scale_8_to_6(lp->entries[i].b), 0};
         int fixed = -1;
         for (const auto &f : INTERFACE_COLOURS)
-            if (!taken[f.index] && c6.r == f.r && c6.g == f.g && c6.b == f.b)
+            if (f.index != transparent && !taken[f.index] && c6.r == f.r && c6.g == f.g &&
+                c6.b == f.b)
                 fixed = f.index;
+        if (fixed < 0 && next == transparent)
+            next++;
         if (fixed < 0 && next <= 251)
             fixed = next++;
-        if (fixed < 0) // more than 251 other colours: cannot happen with 5 fixed
-            fixed = 0;
+        if (fixed < 0) // more colours than entries: cannot happen with the count set
+            fixed = transparent == 0 ? 1 : 0;
         taken[fixed] = true;
         slot[i] = uint8_t(fixed);
         if (fixed >= 1 && fixed <= 251)
@@ -249,13 +302,102 @@ Indexed reduce(const std::vector<uint8_t> &rgb, int width, int height, const std
     }
     ix.pixels.resize(n);
     for (size_t i = 0; i < n; i++)
-        ix.pixels[i] = slot[remapped[i]];
+        ix.pixels[i] = colours.see_through(i) ? uint8_t(transparent) : slot[remapped[i]];
     return ix;
+}
+
+// The pixels of tiles first .. first + count - 1 (from 1, left to right and top
+// to bottom) as one strip tile_w wide, tile after tile: strip pixel (x, k * th + y)
+// is pixel (x, y) of the k-th tile taken. bpp bytes a pixel.
+template <typename T>
+std::vector<T> cut_strip(const std::vector<T> &sheet, int sheet_w, int tw, int th, int first,
+                         int count, int bpp)
+{
+    int columns = sheet_w / tw;
+    std::vector<T> strip(size_t(count) * tw * th * bpp);
+    for (int k = 0; k < count; k++) {
+        int n = first - 1 + k;
+        int x0 = (n % columns) * tw, y0 = (n / columns) * th;
+        for (int y = 0; y < th; y++)
+            for (int x = 0; x < tw; x++)
+                for (int b = 0; b < bpp; b++)
+                    strip[(size_t(k * th + y) * tw + x) * bpp + b] =
+                        sheet[(size_t(y0 + y) * sheet_w + x0 + x) * bpp + b];
+    }
+    return strip;
+}
+
+// Interface entries an indexed sheet's visible pixels use with colours of its own,
+// and how many pixels each.
+struct InterfaceUse {
+    int entry;
+    long pixels;
+};
+
+std::vector<InterfaceUse> interface_use(const Indexed &ix, int transparent)
+{
+    long used[256] = {};
+    for (uint8_t p : ix.pixels)
+        used[p]++;
+    std::vector<InterfaceUse> found;
+    for (const auto &c : INTERFACE_COLOURS) {
+        const RGB &have = ix.pal[c.index];
+        if (c.index != transparent && used[c.index] > 0 &&
+            (have.r != c.r || have.g != c.g || have.b != c.b))
+            found.push_back({c.index, used[c.index]});
+    }
+    return found;
+}
+
+std::string entries_text(const std::vector<InterfaceUse> &use)
+{
+    std::string s;
+    for (const InterfaceUse &u : use)
+        s += (s.empty() ? "" : ", ") + std::to_string(u.entry) + " (" + std::to_string(u.pixels) +
+             " pixels)";
+    return s;
+}
+
+// Moves the pixels of those entries onto the nearest other entry of the sheet's
+// palette (not an interface entry, not the see-through one); returns the mean
+// error over the pixels moved.
+double avoid_interface(Indexed &ix, const std::vector<InterfaceUse> &use, int palette_size,
+                       int transparent)
+{
+    Rgb8 pal8[256];
+    palette_to_rgb8(ix.pal, pal8);
+    int limit = std::min(std::max(palette_size, 2), 252);
+    uint8_t to[256];
+    for (int i = 0; i < 256; i++)
+        to[i] = uint8_t(i);
+    double sum = 0;
+    long moved = 0;
+    for (const InterfaceUse &u : use) {
+        int best = -1;
+        double best_d = 0;
+        for (int i = 1; i < limit; i++) {
+            if (i == transparent)
+                continue;
+            double d = distance(pal8[u.entry], pal8[i]);
+            if (best < 0 || d < best_d) {
+                best = i;
+                best_d = d;
+            }
+        }
+        if (best < 0)
+            best = transparent == 1 ? 2 : 1;
+        to[u.entry] = uint8_t(best);
+        sum += best_d * double(u.pixels);
+        moved += u.pixels;
+    }
+    for (uint8_t &p : ix.pixels)
+        p = to[p];
+    return moved ? sum / double(moved) : 0;
 }
 
 } // namespace
 
-void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
+void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
 {
     std::vector<uint8_t> bytes;
     FileReadResult fr = file_read_bytes(a.sheet, SHEET_MAX_FILE, true, bytes);
@@ -276,16 +418,21 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
         convert_fail(a.sheet, std::string("the picture's size ") + size_text +
                                   " is not a multiple of the tile size " + std::to_string(tw) +
                                   " x " + std::to_string(th));
-    int columns = pic.width / tw;
-    long cells = long(columns) * (pic.height / th);
-    long count = a.count ? a.count : cells;
-    if (count > cells)
-        convert_fail(a.sheet, "--count " + std::to_string(a.count) + ": the sheet holds only " +
+    long cells = long(pic.width / tw) * (pic.height / th);
+    long first = a.first;
+    if (first > cells)
+        convert_fail(a.sheet, "--first " + std::to_string(a.first) + ": the sheet holds only " +
+                                  std::to_string(cells) + " tiles");
+    long count = a.count ? a.count : cells - first + 1;
+    if (first - 1 + count > cells)
+        convert_fail(a.sheet, (first > 1 ? "--first " + std::to_string(first) + " " : "") +
+                                  "--count " + std::to_string(a.count) + ": the sheet holds only " +
                                   std::to_string(cells) + " tiles");
     if (count > TL_MAX_TILES)
         convert_fail(a.sheet, "the sheet holds " + std::to_string(count) + " tiles of " +
                                   std::to_string(tw) + " x " + std::to_string(th) +
-                                  "; a tile list file holds at most 255 (use --count)");
+                                  (first > 1 ? " from tile " + std::to_string(first) + " on" : "") +
+                                  "; a tile list file holds at most 255 (use --first and --count)");
 
     PALETTE given;
     if (!a.palette_in.empty())
@@ -293,44 +440,96 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
     if (!png_decode(bytes.data(), bytes.size(), pic, why))
         convert_fail(a.sheet, why);
 
+    // Only the tiles taken count from here on: their colours make the palette
+    // and the error reported.
+    int strip_h = int(count) * th;
+    size_t n = size_t(tw) * strip_h;
+    int N = a.transparent;
     Indexed ix;
     std::string report;
-    char line[200];
+    char line[32];
     if (pic.indexed && a.palette_in.empty()) {
-        ix.pixels = std::move(pic.pixels);
+        ix.pixels = cut_strip(pic.pixels, pic.width, tw, th, int(first), int(count), 1);
         std::memset(ix.pal, 0, sizeof ix.pal);
         for (int i = 0; i < pic.palette_size; i++)
             ix.pal[i] = RGB{scale_8_to_6(pic.palette[i].r), scale_8_to_6(pic.palette[i].g),
                             scale_8_to_6(pic.palette[i].b), 0};
-        std::snprintf(line, sizeof line, "%s: indexed, its palette of %d colours kept\n",
-                      a.sheet.c_str(), pic.palette_size);
-        report = line;
+        // Entries a tRNS chunk makes see-through go to the transparent entry.
+        long hidden = 0, opaque_n = 0;
+        for (uint8_t &p : ix.pixels) {
+            bool clear = pic.palette_alpha[p] < 128;
+            if (clear && N >= 0)
+                p = uint8_t(N);
+            else if (clear)
+                hidden++;
+            else if (p == N)
+                opaque_n++;
+        }
+        if (hidden)
+            err << "gridloom-convert: " << a.sheet << ": warning: " << hidden
+                << " pixel(s) are see-through (tRNS) and keep their hidden colours; "
+                   "--transparent N sends them to entry N\n";
+        if (opaque_n)
+            err << "gridloom-convert: " << a.sheet << ": warning: " << opaque_n
+                << " visible pixel(s) use entry " << N
+                << ", which --transparent makes see-through\n";
+        report = a.sheet + ": indexed, its palette of " + std::to_string(pic.palette_size) +
+                 " colours kept\n";
+        std::vector<InterfaceUse> use = interface_use(ix, N);
+        if (!use.empty() && !a.avoid_ui) {
+            err << "gridloom-convert: " << a.sheet << ": warning: entries " << entries_text(use)
+                << " hold colours of the sheet's own where the editor shows its interface "
+                   "colours; --avoid-ui moves them to the nearest other entries\n";
+        } else if (!use.empty()) {
+            double moved_err = avoid_interface(ix, use, pic.palette_size, N);
+            std::snprintf(line, sizeof line, "%.2f", moved_err);
+            report += a.sheet + ": entries " + entries_text(use) +
+                      " moved to the nearest other entries; mean error " + line +
+                      " over those pixels (RGB distance, 0..255 a component)\n";
+        }
     } else {
-        std::vector<uint8_t> rgb;
+        Colours colours;
+        std::vector<uint8_t> alpha;
         if (pic.indexed) {
-            rgb.resize(pic.pixels.size() * 3);
-            for (size_t i = 0; i < pic.pixels.size(); i++) {
-                const Rgb8 &c = pic.palette[pic.pixels[i]];
-                rgb[i * 3] = c.r;
-                rgb[i * 3 + 1] = c.g;
-                rgb[i * 3 + 2] = c.b;
+            std::vector<uint8_t> idx =
+                cut_strip(pic.pixels, pic.width, tw, th, int(first), int(count), 1);
+            colours.rgb.resize(n * 3);
+            alpha.resize(n);
+            for (size_t i = 0; i < n; i++) {
+                const Rgb8 &c = pic.palette[idx[i]];
+                colours.rgb[i * 3] = c.r;
+                colours.rgb[i * 3 + 1] = c.g;
+                colours.rgb[i * 3 + 2] = c.b;
+                alpha[i] = pic.palette_alpha[idx[i]];
             }
         } else {
-            rgb = std::move(pic.pixels);
+            colours.rgb = cut_strip(pic.pixels, pic.width, tw, th, int(first), int(count), 3);
+            if (!pic.alpha.empty())
+                alpha = cut_strip(pic.alpha, pic.width, tw, th, int(first), int(count), 1);
         }
-        long colours = count_colours(rgb);
+        pic.pixels.clear();
+        pic.pixels.shrink_to_fit();
+        if (!alpha.empty() && N >= 0) {
+            // Alpha below 128 is see-through; the rest keeps its colour as drawn.
+            colours.clear.resize(n);
+            for (size_t i = 0; i < n; i++)
+                colours.clear[i] = alpha[i] < 128;
+        } else if (!alpha.empty()) {
+            for (size_t i = 0; i < n; i++) // laid over black
+                for (int k = 0; k < 3; k++)
+                    colours.rgb[i * 3 + k] =
+                        uint8_t((colours.rgb[i * 3 + k] * alpha[i] + 127) / 255);
+        }
+        long distinct = count_colours(colours);
         if (a.palette_in.empty())
-            ix = reduce(rgb, pic.width, pic.height, a.sheet);
+            ix = reduce(colours, tw, strip_h, N, a.sheet);
         else
-            ix = map_onto(rgb, given);
-        std::snprintf(line, sizeof line,
-                      "%s: %ld colours, %s; mean error %.2f (RGB distance, "
-                      "0..255 a component)\n",
-                      a.sheet.c_str(), colours,
-                      a.palette_in.empty() ? "reduced to 256 with libimagequant"
-                                           : ("mapped onto " + a.palette_in).c_str(),
-                      mean_error(rgb, ix));
-        report = line;
+            ix = map_onto(colours, given, N);
+        std::snprintf(line, sizeof line, "%.2f", mean_error(colours, ix));
+        report = a.sheet + ": " + std::to_string(distinct) + " colours, " +
+                 (a.palette_in.empty() ? "reduced to 256 with libimagequant"
+                                       : "mapped onto " + a.palette_in) +
+                 "; mean error " + line + " (RGB distance, 0..255 a component)\n";
     }
 
     TileSetData set;
@@ -338,12 +537,11 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &)
     set.width = tw;
     set.height = th;
     set.pixels.resize(size_t(count) * tw * th);
-    for (int n = 1; n <= set.count; n++) {
-        uint8_t *tile = set.tile(n);
-        int x0 = ((n - 1) % columns) * tw, y0 = ((n - 1) / columns) * th;
+    for (int k = 0; k < set.count; k++) {
+        uint8_t *tile = set.tile(k + 1);
         for (int x = 0; x < tw; x++)
             for (int y = 0; y < th; y++)
-                tile[x * th + y] = ix.pixels[size_t(y0 + y) * pic.width + x0 + x];
+                tile[x * th + y] = ix.pixels[size_t(k * th + y) * tw + x];
     }
 
     std::string tl_out = a.out.empty() ? path_with_ext(a.sheet, ".tl") : a.out;

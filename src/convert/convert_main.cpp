@@ -40,9 +40,13 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     app.footer(
         "Commands:\n"
         "  gridloom-convert export MAP.mp TILES.tl [PALETTE] [--to tmx|tmj|csv] [-o OUT]\n"
+        "                          [--tileset embedded|external] [--csv-ids tiled|editor]\n"
+        "                          [--transparent N]\n"
         "  gridloom-convert render MAP.mp TILES.tl [PALETTE] [--plane N|--all] -o OUT.png\n"
+        "                          [--transparent N]\n"
         "  gridloom-convert import SHEET.png --tile WxH [-o TILES.tl] [--palette-out OUT.pl]\n"
-        "                          [--palette IN] [--count N]\n"
+        "                          [--palette IN] [--first N] [--count N] [--transparent N]\n"
+        "                          [--avoid-ui]\n"
         "Each command takes --help. Exit status: 0 done; 1 a bad input file or a file\n"
         "that cannot be written (nothing is written then); 2 a wrong command line.");
 
@@ -59,6 +63,20 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     cmd_export->add_option("-o", ex.out,
                            "the map file to write (default: MAP with the format's extension); "
                            "the tile set and sheet go beside it, named after TILES");
+    cmd_export
+        ->add_option("--tileset", ex.tileset,
+                     "embedded: the tile set inside the map; external: a TSX/TSJ file beside "
+                     "it (default: external for TMX, embedded for TMJ)")
+        ->check(CLI::IsMember({"embedded", "external"}));
+    cmd_export
+        ->add_option("--csv-ids", ex.csv_ids,
+                     "tiled (default): tile 1 is 0 and an empty cell -1, as Tiled and the "
+                     "engines' CSV loaders read; editor: the tile numbers, 0 empty")
+        ->check(CLI::IsMember({"tiled", "editor"}));
+    cmd_export
+        ->add_option("--transparent", ex.transparent,
+                     "mark palette entry N (0..255) see-through in the sheet (default: none)")
+        ->check(CLI::Range(0, 255));
 
     RenderArgs re;
     re.palette = "default.pl";
@@ -72,6 +90,11 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     cmd_render->add_flag("--all", all_planes, "every plane, 1 to 10 (the default)")
         ->excludes(plane);
     cmd_render->add_option("-o", re.out, "the PNG file to write")->required();
+    cmd_render
+        ->add_option("--transparent", re.transparent,
+                     "palette entry N (0..255) is see-through on every plane above the first "
+                     "drawn (default: none)")
+        ->check(CLI::Range(0, 255));
 
     ImportArgs im;
     std::string tile_size;
@@ -97,10 +120,24 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
                            "map the colours onto this palette (nearest colour) instead of "
                            "keeping or reducing them");
     cmd_import
+        ->add_option("--first", im.first,
+                     "the first tile of the sheet to take, from 1 (left to right, top to "
+                     "bottom; default 1)")
+        ->check(CLI::Range(1, 1 << 24));
+    cmd_import
         ->add_option("--count", im.count,
-                     "take only the first N tiles (left to right, top "
+                     "take only N tiles from the first on (left to right, top "
                      "to bottom)")
         ->check(CLI::Range(1, 100000));
+    cmd_import
+        ->add_option("--transparent", im.transparent,
+                     "pixels of alpha below 128, and palette entries a tRNS chunk makes "
+                     "see-through, go to entry N (0..255), which no other colour takes "
+                     "(default: none; alpha is laid over black)")
+        ->check(CLI::Range(0, 255));
+    cmd_import->add_flag("--avoid-ui", im.avoid_ui,
+                         "an indexed sheet's pixels on entries 0 and 252..255 (the editor shows "
+                         "its interface colours there) move to the nearest other entries");
 
     try {
         app.parse(argc, argv);

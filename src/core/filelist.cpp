@@ -269,6 +269,14 @@ void filelist_scroll_repeat(const FileListView &v, const Widget &w,
     plat_set_mouse_range(x1, y1, x2, y2);
 }
 
+void filelist_wheel(const FileListView &v, int notches)
+{
+    for (; notches > 0; notches--)
+        filelist_scroll_up(v);
+    for (; notches < 0; notches++)
+        filelist_scroll_down(v);
+}
+
 // --- moving ----------------------------------------------------------------
 
 void filelist_new_place(const FileListView &v)
@@ -276,8 +284,10 @@ void filelist_new_place(const FileListView &v)
     curfile = curlist = 0;
     v.dirinfo();
     filelist_draw(v);
+    // Also with the field unseen: the name buffer is what a click on the
+    // highlighted row, KEY_RIGHT and the palette editor's LOAD take.
+    filelist_copy_selected();
     if (v.name_shown) {
-        filelist_copy_selected();
         filelist_name_box();
         filelist_name_step(v);
     }

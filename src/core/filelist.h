@@ -88,8 +88,11 @@ void filelist_scroll_down(const FileListView &v);
 void filelist_scroll_repeat(const FileListView &v, const Widget &w,
                             void (*scroll)(const FileListView &), int x1, int y1, int x2, int y2);
 
-// After a change of directory or drive: the top of the new list, painted; with
-// the name field shown, the first name copied into it.
+// The wheel's notches: one line each, up (away from the person) as "-", down as "+".
+void filelist_wheel(const FileListView &v, int notches);
+
+// After a change of directory or drive: the top of the new list, painted, and
+// its first name copied into the name buffer (the field repainted when shown).
 void filelist_new_place(const FileListView &v);
 // KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, each acting on its release.
 void filelist_arrow_keys(const FileListView &v);

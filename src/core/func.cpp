@@ -179,14 +179,19 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
     if (two)
         drawbox_up(b2);
 
+    // A "Yes"/"No" question also takes Y and N.
+    bool yes_no = std::strcmp(caption1, "Yes") == 0 && std::strcmp(caption2, "No") == 0;
     int answer = 0;
     while (answer == 0) {
         plat_poll();
-        if (clicked(b1) || keyhit(b1, KEY_ENTER))
+        if (clicked(b1) || keyhit(b1, KEY_ENTER) || (yes_no && keyhit(b1, KEY_Y)))
             answer = 1;
-        if (two && (clicked(b2) || keyhit(b2, KEY_ESC)))
+        if (two && (clicked(b2) || keyhit(b2, KEY_ESC) || (yes_no && keyhit(b2, KEY_N))))
             answer = 2;
     }
+    // The key that closed the box is up by now; its character (Enter's 13) is
+    // not left for the screen beneath.
+    plat_clear_keybuf();
 
     plat_show_mouse(false);
     if (saved) {

@@ -37,7 +37,8 @@ inline int keyhit(const Widget &w, int keycode) { return keyhit(w.x1, w.y1, w.x2
 // in the mouserange_ globals, which clicked restores after every press.
 void set_screen_range(int x1, int y1, int x2, int y2);
 
-// Returns 1 (first button or Enter) or 2 (second button or Esc; two buttons only).
+// Returns 1 (first button or Enter) or 2 (second button or Esc; two buttons only);
+// a "Yes"/"No" box also takes Y for "Yes" and N for "No".
 int msg_box(const char *message, const char *caption1, const char *caption2);
 
 // One-line entry fields; return the text typed, or "" on Escape.

@@ -3,11 +3,11 @@
 // lookup, the choice of kind by size and the messages.
 #include "core/palette.h"
 
-#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
 #include "core/func.h"
+#include "core/snapshot.h"
 #include "core/state.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
@@ -51,9 +51,10 @@ int load_palette(const char *name)
         size = found.front().size;
     }
 
+    // The file's red, green and blue replace the palette's; the filler bytes stay.
+    PALETTE pal;
+    palette_snapshot(pal);
     if (size == PAL_RAW_SIZE || size == PAL_FILE_SIZE) {
-        PALETTE pal;
-        std::memcpy(pal, global_pal, sizeof pal);
         PaletteResult r = palette_read_file(path, static_cast<size_t>(size), pal);
         if (r == PAL_CANNOT_OPEN)
             return fail_shown("Unable To Load Palette File!");
@@ -61,19 +62,19 @@ int load_palette(const char *name)
             msg_box("Invalid Palette File!", "Ok", "");
             return -1;
         }
-        std::memcpy(global_pal, pal, sizeof pal);
+        palette_apply(pal);
         return 0;
     }
     if (size > PAL_FILE_SIZE) {
-        PALETTE pal;
-        if (pcx_load_palette_checked(path, pal) != PCX_OK)
+        PALETTE picture;
+        if (pcx_load_palette_checked(path, picture) != PCX_OK)
             return fail_shown("Unable To Load Palette From File!");
-        // The picture's palette replaces red, green and blue; the filler stays.
         for (int i = 0; i < 256; i++) {
-            global_pal[i].r = pal[i].r;
-            global_pal[i].g = pal[i].g;
-            global_pal[i].b = pal[i].b;
+            pal[i].r = picture[i].r;
+            pal[i].g = picture[i].g;
+            pal[i].b = picture[i].b;
         }
+        palette_apply(pal);
         return 0;
     }
     return 0;

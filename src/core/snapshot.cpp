@@ -28,6 +28,32 @@ void map_snapshot_all(MapData &out)
         std::memcpy(dst, mapinfo[x], sizeof(MapCell) * MAP_MAX);
 }
 
+namespace
+{
+
+// Rows from..MAP_MAX-1 of a column to the cleared state.
+void clear_rows(MapCell *column, int from)
+{
+    static MapCell cleared;
+    static bool cleared_made = false;
+    if (!cleared_made) {
+        clear_cell(cleared);
+        cleared_made = true;
+    }
+    for (int y = from; y < MAP_MAX; y++)
+        column[y] = cleared;
+}
+
+// Column x of the map becomes the rows cells from src, the rest of it cleared.
+void map_set_column(int x, const MapCell *src, int rows)
+{
+    MapCell *dst = mapinfo.take_column(x);
+    std::memcpy(dst, src, sizeof(MapCell) * rows);
+    clear_rows(dst, rows);
+}
+
+} // namespace
+
 int map_apply(const MapData &in)
 {
     if (in.width < MAP_MIN || in.width > MAP_MAX || in.height < MAP_MIN || in.height > MAP_MAX)
@@ -41,13 +67,40 @@ int map_apply(const MapData &in)
     const MapCell *src = in.cells.data();
     if (in.cells.size() == all) {
         for (int x = 0; x < MAP_MAX; x++, src += MAP_MAX)
-            std::memcpy(mapinfo[x], src, sizeof(MapCell) * MAP_MAX);
+            map_set_column(x, src, MAP_MAX);
         return 0;
     }
     clear_all_cells();
     for (int x = 0; x < in.width; x++, src += in.height)
-        std::memcpy(mapinfo[x], src, sizeof(MapCell) * in.height);
+        map_set_column(x, src, in.height);
     return 0;
+}
+
+MapResult map_apply_file(const uint8_t *data, size_t size)
+{
+    int w, h;
+    if (!map_check(data, size, w, h))
+        return MAP_INVALID;
+    clear_all_cells();
+    mapsize_x = w;
+    mapsize_y = h;
+    const uint8_t *rec = data + MAP_HEADER_SIZE;
+    for (int x = 0; x < w; x++, rec += size_t(MAP_RECORD_SIZE) * h) {
+        MapCell *column = mapinfo.take_column(x);
+        map_decode_cells(rec, h, column);
+        clear_rows(column, h);
+    }
+    return MAP_OK;
+}
+
+std::vector<uint8_t> map_snapshot_file()
+{
+    const int w = mapsize_x, h = mapsize_y;
+    std::vector<uint8_t> out = map_file_header(w, h);
+    uint8_t *rec = out.data() + MAP_HEADER_SIZE;
+    for (int x = 0; x < w; x++, rec += size_t(MAP_RECORD_SIZE) * h)
+        map_encode_cells(mapinfo[x], h, rec);
+    return out;
 }
 
 void tiles_snapshot(TileSetData &out)

@@ -19,6 +19,13 @@ void map_snapshot_all(MapData &out);
 // map_snapshot_all (192 * 192 cells) puts back every cell as it was. 0, or -1
 // (nothing changed) for a size outside 4..192 or a cell count of neither form.
 int map_apply(const MapData &in);
+// The map file's bytes straight into the map: as map_parse then map_apply, but
+// the records go into the map's own cells without 6.9 MB of plain cells between
+// (the load). MAP_OK, or MAP_INVALID with nothing changed.
+MapResult map_apply_file(const uint8_t *data, size_t size);
+// The map file's bytes for the map in use: as map_snapshot then map_encode_data,
+// without the copy (the save).
+std::vector<uint8_t> map_snapshot_file();
 
 // Tiles 1..numtiles (up to 4096, so count may exceed a tile list file's 255)
 // with tilesize_x and tilesize_y.

@@ -33,14 +33,6 @@ int curcol_lb = 15, curcol_rb = 0;
 int tileaffect = 2;
 int current_open = -1;
 
-void clear_cell(MapCell &cell)
-{
-    std::memset(&cell, 0, sizeof cell);
-    for (int i = 0; i < NUM_FLAGS; i++)
-        cell.flag[i] = static_cast<char>('a' + i);
-    std::strcpy(cell.string, "(null)");
-}
-
 void clear_all_cells()
 {
     mapinfo.clear_all();
@@ -62,4 +54,5 @@ void MapCells::fill_column(int column)
     for (MapCell &cell : cells_[column])
         cell = cleared;
     filled_[column] = true;
+    used_[column] = true;
 }

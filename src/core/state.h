@@ -7,25 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/types.h"
+
 enum {
-    MAP_MAX = 192, // the map array is always 192 x 192 cells
-    NUM_PLANES = 10,
-    NUM_FLAGS = 26,
-    NUM_VALUES = 26,
-    STRING_BYTES = 16, // at most 12 characters; the last four bytes stay zero
-    STRING_MAX = 12,
     MAX_TILES = 4096,
     CLIP_MAX = 24,
-    TILE_MIN = 4,
-    TILE_MAX = 64,
-    MAP_MIN = 4,
-};
-
-struct MapCell {
-    int32_t plane[NUM_PLANES]; // tile number per plane, 0 = no tile
-    char flag[NUM_FLAGS];      // 'a' + i, its case is the flag's state
-    int32_t value[NUM_VALUES];
-    char string[STRING_BYTES];
 };
 
 // A tile image: tilesize_x * tilesize_y palette indices, column by column
@@ -48,11 +34,27 @@ class MapCells
     }
     // Every cell to the cleared state, each column at its next use.
     void clear_all();
+    // The column's cells for a caller that writes all MAP_MAX of them at once (a
+    // load): in use from now on, without being cleared first.
+    MapCell *take_column(int column)
+    {
+        filled_[column] = true;
+        used_[column] = true;
+        return cells_[column];
+    }
+    // Ahead of a load of columns 0..count-1: the memory of those never used yet
+    // goes to the next prefault_go (core/prefault.h), instead of a page fault at
+    // the first write of each 4 KB page during the load. prefaulted, after
+    // prefault_join, notes them as used (map_prefault.cpp).
+    void prefault_columns(int count);
+    void prefaulted();
 
   private:
     void fill_column(int column);
     MapCell cells_[MAP_MAX][MAP_MAX];
-    bool filled_[MAP_MAX]; // false: the column is cleared at its next use
+    bool filled_[MAP_MAX];                         // false: the column is cleared at its next use
+    bool used_[MAP_MAX];                           // the column's memory has been written or mapped
+    int prefault_first_ = -1, prefault_last_ = -1; // the columns given to prefault_add
 };
 
 extern MapCells mapinfo;
@@ -87,6 +89,5 @@ extern int curcol_lb, curcol_rb;
 extern int tileaffect;
 extern int current_open;
 
-// Set one cell / every one of the 192 x 192 cells to the cleared state.
-void clear_cell(MapCell &cell);
+// Every one of the 192 x 192 cells to the cleared state (clear_cell, formats/types.h).
 void clear_all_cells();

@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "formats/replaced_store.h"
+#include "formats/save_temp.h"
 
 namespace
 {
@@ -119,15 +121,81 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
 namespace
 {
 
-// A new file written beside the file it is to replace, not yet renamed.
+// A new file written beside the file it is to replace, not yet renamed. Until it
+// is named (name_file) the file may be unnamed (temp.path empty, temp.fd open);
+// data and size stay valid for the whole replace.
 struct Staged {
-    std::string temp, target, dir;
-    std::string kept; // the old file's copy in the replaced-file store, or ""
+    SaveTemp temp;
+    std::string target, dir;
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+    mode_t mode = 0;
+    bool had_old = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    // The old file's copy in the replaced-file store ("" for none): kept when
+    // the rename is done, removed again when the replace stops before it.
+    std::string kept;
+    bool committed = false;
+
+    Staged() = default;
+    Staged(const Staged &) = delete;
+    Staged &operator=(const Staged &) = delete;
+    Staged(Staged &&o) noexcept { *this = std::move(o); }
+    Staged &operator=(Staged &&o) noexcept
+    {
+        std::swap(temp, o.temp);
+        target = std::move(o.target);
+        dir = std::move(o.dir);
+        data = o.data;
+        size = o.size;
+        mode = o.mode;
+        had_old = o.had_old;
+        uid = o.uid;
+        gid = o.gid;
+        std::swap(kept, o.kept);
+        std::swap(committed, o.committed);
+        return *this;
+    }
+    // A replace that stops before the rename leaves nothing behind.
+    ~Staged()
+    {
+        drop();
+        replaced_done(kept, committed);
+    }
+    void drop()
+    {
+        if (temp.fd >= 0)
+            close(temp.fd);
+        temp.fd = -1;
+        if (!temp.path.empty())
+            unlink(temp.path.c_str());
+        temp.path.clear();
+    }
 };
 
-// Writes the bytes to a new file in the target's directory, flushed and closed.
-// False on any failure, with nothing left behind. With dos_names, a file whose
-// name no DOS file could have is never created (see file_name_creatable).
+// Permissions, owner and the bytes into the open file, flushed.
+bool fill_file(const Staged &s)
+{
+    if (s.had_old) {
+        [[maybe_unused]] int r = fchown(s.temp.fd, s.uid, s.gid); // only root can; fine if not
+    }
+    return fchmod(s.temp.fd, s.mode) == 0 && write_all(s.temp.fd, s.data, s.size) &&
+           fsync(s.temp.fd) == 0;
+}
+
+// Closes the file; false when the close reports a failure (the bytes may be lost).
+bool close_file(Staged &s)
+{
+    int fd = s.temp.fd;
+    s.temp.fd = -1;
+    return close(fd) == 0;
+}
+
+// Writes the bytes to a new file in the target's directory, flushed (a named
+// file also closed). False on any failure, with nothing left behind. With
+// dos_names, a file whose name no DOS file could have is never created (see
+// file_name_creatable). Leftovers of killed writers there are swept first.
 bool stage_file(const std::string &native_path, const uint8_t *data, size_t size, bool dos_names,
                 Staged &out)
 {
@@ -150,44 +218,54 @@ bool stage_file(const std::string &native_path, const uint8_t *data, size_t size
     size_t slash = target.rfind('/');
     std::string dir =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string temp = dir + "/.gridloom-save-XXXXXX";
-    Fd f;
-    f.fd = mkstemp(&temp[0]);
-    if (f.fd < 0)
-        return false;
+    save_temp_sweep(dir);
 
+    Staged s;
+    s.target = target;
+    s.dir = dir;
+    s.data = data;
+    s.size = size;
+    s.had_old = had_old;
     // The new file gets the old one's permissions, or the usual ones for a new file.
-    mode_t mode;
     if (had_old) {
-        mode = old.st_mode & 07777;
-        [[maybe_unused]] int r = fchown(f.fd, old.st_uid, old.st_gid); // only root can; fine if not
+        s.mode = old.st_mode & 07777;
+        s.uid = old.st_uid;
+        s.gid = old.st_gid;
     } else {
         mode_t mask = umask(0);
         umask(mask);
-        mode = 0666 & ~mask;
+        s.mode = 0666 & ~mask;
     }
-    bool ok = fchmod(f.fd, mode) == 0 && write_all(f.fd, data, size) && fsync(f.fd) == 0;
-    int fd = f.fd;
-    f.fd = -1;
-    ok = (close(fd) == 0) && ok;
-    if (!ok) {
-        unlink(temp.c_str());
+    if (!save_temp_create(dir, 0600, false, s.temp))
         return false;
-    }
-    out = Staged{temp, target, dir, ""};
+    if (!fill_file(s))
+        return false; // s drops the file
+    if (!s.temp.path.empty() && !close_file(s))
+        return false;
+    out = std::move(s);
     return true;
 }
 
-// Renames a staged file over its target and makes the rename durable (a
-// directory that cannot be synced is no failure). On failure the temp is removed.
-bool commit_file(const Staged &s)
+// Gives a staged file its temporary name just before the rename. Where an
+// unnamed file cannot be linked, the bytes go into a named file after all.
+bool name_file(Staged &s)
 {
-    if (rename(s.temp.c_str(), s.target.c_str()) != 0) {
-        unlink(s.temp.c_str());
-        replaced_done(s.kept, false);
-        return false;
-    }
-    replaced_done(s.kept, true);
+    if (!s.temp.path.empty())
+        return true;
+    if (save_temp_link(s.dir, s.temp))
+        return close_file(s);
+    s.drop();
+    return save_temp_create(s.dir, 0600, true, s.temp) && fill_file(s) && close_file(s);
+}
+
+// Renames a named staged file over its target and makes the rename durable (a
+// directory that cannot be synced is no failure). On failure the temp is removed.
+bool commit_file(Staged &s)
+{
+    if (rename(s.temp.path.c_str(), s.target.c_str()) != 0)
+        return false; // s drops the file
+    s.temp.path.clear();
+    s.committed = true;
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
@@ -200,7 +278,7 @@ bool commit_file(const Staged &s)
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
 {
     Staged s;
-    if (!stage_file(native_path, data, size, true, s))
+    if (!stage_file(native_path, data, size, true, s) || !name_file(s))
         return -1;
     s.kept = replaced_keep(s.target);
     return commit_file(s) ? 0 : -1;
@@ -211,31 +289,33 @@ int file_replace_own(const std::string &native_path, const uint8_t *data, size_t
     Staged s;
     if (!stage_file(native_path, data, size, false, s))
         return -1;
-    return commit_file(s) ? 0 : -1;
+    return name_file(s) && commit_file(s) ? 0 : -1;
 }
 
 int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path)
 {
-    std::vector<Staged> staged;
-    for (const FileOut &f : files) {
-        Staged s;
-        if (!stage_file(f.native_path, f.bytes.data(), f.bytes.size(), false, s)) {
-            for (const Staged &done : staged)
-                unlink(done.temp.c_str());
+    // Every file written, then every one named, then the renames; any failure
+    // before the renames leaves the old files, and the staged ones are dropped.
+    std::vector<Staged> staged(files.size());
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!stage_file(files[i].native_path, files[i].bytes.data(), files[i].bytes.size(), false,
+                        staged[i])) {
             if (failed_path)
-                *failed_path = f.native_path;
+                *failed_path = files[i].native_path;
             return -1;
         }
-        staged.push_back(s);
+    }
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!name_file(staged[i])) {
+            if (failed_path)
+                *failed_path = files[i].native_path;
+            return -1;
+        }
     }
     for (Staged &s : staged)
         s.kept = replaced_keep(s.target);
-    for (size_t i = 0; i < staged.size(); i++) {
+    for (size_t i = 0; i < files.size(); i++) {
         if (!commit_file(staged[i])) {
-            for (size_t j = i + 1; j < staged.size(); j++) {
-                unlink(staged[j].temp.c_str());
-                replaced_done(staged[j].kept, false);
-            }
             if (failed_path)
                 *failed_path = files[i].native_path;
             return -1;

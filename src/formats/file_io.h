@@ -20,7 +20,9 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
                                std::vector<uint8_t> &out);
 
 // Replaces (or creates) the file at a native path with the bytes: a new file in
-// the same directory, written, fsynced, closed and renamed over the old one.
+// the same directory, written, fsynced, closed and renamed over the old one
+// (unnamed until just before the rename where the file system allows; see
+// save_temp.h, which also removes what killed saves left in that directory).
 // A chain of symbolic links is followed to its end, and the file there is
 // replaced, or created when a link names a missing file; a loop or a chain too
 // deep fails. A read-only file (owner write bit clear) or a directory is never

@@ -128,7 +128,7 @@ const PACKFILE_VTABLE mem_out_vtable = {out_fclose, out_getc,  out_ungetc, out_f
 
 } // namespace
 
-PcxResult pcx_check(const uint8_t *data, size_t size, bool need_palette, PcxInfo *info)
+PcxResult pcx_header_size(const uint8_t *data, size_t size, int *width, int *height)
 {
     if (size < PCX_HEADER_SIZE)
         return PCX_TOO_SHORT;
@@ -140,7 +140,18 @@ PcxResult pcx_check(const uint8_t *data, size_t size, bool need_palette, PcxInfo
     unsigned xmax = word_at(data, PCX_OFF_XMAX), ymax = word_at(data, PCX_OFF_YMAX);
     if (xmax < xmin || ymax < ymin)
         return PCX_BAD_SIZE;
-    unsigned width = xmax - xmin + 1, height = ymax - ymin + 1;
+    *width = static_cast<int>(xmax - xmin + 1);
+    *height = static_cast<int>(ymax - ymin + 1);
+    return PCX_OK;
+}
+
+PcxResult pcx_check(const uint8_t *data, size_t size, bool need_palette, PcxInfo *info)
+{
+    int w = 0, h = 0;
+    PcxResult header = pcx_header_size(data, size, &w, &h);
+    if (header != PCX_OK)
+        return header;
+    unsigned width = static_cast<unsigned>(w), height = static_cast<unsigned>(h);
     if (width > PCX_MAX_DIM || height > PCX_MAX_DIM)
         return PCX_BAD_SIZE;
     unsigned bpl = word_at(data, PCX_OFF_BYTES_PER_LINE);
@@ -281,13 +292,32 @@ int pcx_save(const std::string &native_path, BITMAP *bmp, const RGB *pal)
         return -1;
     PALETTE masked;
     pcx_mask_palette(pal, masked);
+
+    // A PCX line holds an even count of bytes. Allegro writes the width as it
+    // is, so an odd-wide picture is written from a copy one column wider (the
+    // pad column 0) and the header's xmax then names the real width again.
+    const int w = bmp->w;
+    BITMAP *even = nullptr;
+    if (w % 2 != 0) {
+        even = create_bitmap_ex(8, w + 1, bmp->h);
+        if (!even)
+            return -1;
+        clear_to_color(even, 0);
+        blit(bmp, even, 0, 0, 0, 0, w, bmp->h);
+    }
     std::vector<uint8_t> bytes;
-    PACKFILE *pf = pack_fopen_vtable(&mem_out_vtable, &bytes);
-    if (!pf)
+    int r = -1;
+    if (PACKFILE *pf = pack_fopen_vtable(&mem_out_vtable, &bytes)) {
+        r = save_pcx_pf(pf, even ? even : bmp, masked);
+        pack_fclose(pf);
+    }
+    if (even)
+        destroy_bitmap(even);
+    if (r != 0 || bytes.size() < PCX_HEADER_SIZE)
         return -1;
-    int r = save_pcx_pf(pf, bmp, masked);
-    pack_fclose(pf);
-    if (r != 0 || bytes.empty())
-        return -1;
+    if (even) {
+        bytes[PCX_OFF_XMAX] = static_cast<uint8_t>((w - 1) & 0xff);
+        bytes[PCX_OFF_XMAX + 1] = static_cast<uint8_t>((w - 1) >> 8);
+    }
     return file_replace(native_path, bytes);
 }

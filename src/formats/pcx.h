@@ -54,6 +54,10 @@ struct PcxInfo {
                        // hold it, else data_end
 };
 
+// The picture's size from the header alone (its signature, 8 bits in one plane,
+// xmax >= xmin, ymax >= ymin), without the 4096 cap: PCX_OK with width and
+// height, or the header's fault. For callers that judge a size before decoding.
+PcxResult pcx_header_size(const uint8_t *data, size_t size, int *width, int *height);
 // Checks a whole file held in memory; fills info (when given) on PCX_OK.
 PcxResult pcx_check(const uint8_t *data, size_t size, bool need_palette, PcxInfo *info);
 
@@ -72,5 +76,6 @@ PcxResult pcx_load_palette_checked(const std::string &native_path, RGB *pal_out)
 // Allegro's PCX writer indexes a 64-entry table with each component: mask to 0..63.
 void pcx_mask_palette(const RGB *in, RGB *out);
 // Writes an 8-bit bitmap as a PCX file with the masked palette (new file, then
-// renamed over the old one). 0 or non-zero.
+// renamed over the old one); an odd width gets one pad byte 0 at each line's end,
+// so bytes per line is even. 0 or non-zero.
 int pcx_save(const std::string &native_path, BITMAP *bmp, const RGB *pal);

@@ -1,7 +1,7 @@
 // The tile list file on bytes: "V100TILELIST", count, width and height bytes,
-// then every tile's pixels column by column. The reader checks the whole file and
-// allocates the new tiles before it gives up the old set. Called by the tile set
-// browser's and the map screen's load and save commands.
+// then every tile's pixels column by column. Plain data in and out: the reader
+// checks the whole file before it fills anything. Used by the editor's tile list
+// load and save (core/files, through core/snapshot) and by gridloom-convert.
 #pragma once
 
 #include <cstddef>
@@ -30,28 +30,14 @@ enum TileListResult {
     TL_WRITE_FAILED,
 };
 
-// Checks the bytes, allocates the new tiles, then frees the old ones and sets
-// tile_array, numtiles, tilesize_x, tilesize_y and curtile = 1. Unless TL_OK,
-// nothing has changed.
-TileListResult tile_list_decode(const uint8_t *data, size_t size);
-// The file bytes for tiles 1..numtiles (callers check tile_list_too_many first).
-std::vector<uint8_t> tile_list_encode();
-
-// True when the set holds more tiles than a tile list file can.
-bool tile_list_too_many();
-
-TileListResult tile_list_read_file(const std::string &native_path);
-// TL_OK, TL_TOO_MANY (nothing written) or TL_WRITE_FAILED (the old file is as it was).
-TileListResult tile_list_write_file(const std::string &native_path);
-
 // The layout checks every reader makes: signature, count 1..255, sides 4..64,
 // and every pixel byte present. Gives the count and sides of a valid file.
 bool tile_list_check(const uint8_t *data, size_t size, int &count, int &width, int &height);
 // Signature, count, width and height, then room for the pixels (zeroed).
 std::vector<uint8_t> tile_list_header(int count, int width, int height);
 
-// A tile set as plain data, for programs other than the editor: count tiles of
-// width x height, each column by column, one after another as the file holds them.
+// A tile set as plain data: count tiles of width x height, each column by
+// column, one after another as the file holds them.
 struct TileSetData {
     int count = 0, width = 0, height = 0;
     std::vector<uint8_t> pixels; // count * width * height bytes
@@ -60,7 +46,7 @@ struct TileSetData {
     const uint8_t *tile(int n) const { return pixels.data() + (n - 1) * tile_bytes(); }
     uint8_t *tile(int n) { return pixels.data() + (n - 1) * tile_bytes(); }
 };
-// The same checks as tile_list_decode; out changes only on TL_OK.
+// tile_list_check, then the pixels; out changes only on TL_OK.
 TileListResult tile_list_parse(const uint8_t *data, size_t size, TileSetData &out);
 TileListResult tile_list_read_data(const std::string &native_path, TileSetData &out);
 // The file bytes; callers keep count 1..255 and the sides 4..64.

@@ -25,6 +25,9 @@ void plat_close();
 int plat_mouse_x();
 int plat_mouse_y();
 int plat_mouse_b();
+// Wheel notches turned in the last plat_poll or plat_vsync: positive away from
+// the person (up), negative toward (down), 0 when the wheel did not turn.
+int plat_mouse_wheel();
 void plat_set_mouse_range(int x1, int y1, int x2, int y2);
 void plat_position_mouse(int x, int y);
 void plat_set_mouse_speed(int xspeed, int yspeed);

@@ -95,6 +95,11 @@ bool close_requested = false;
 // later events wait for the next call, so a press and release that come
 // together (a touchpad tap) are seen as a press first.
 bool press_taken = false;
+// Keys that went down in this call: their release waits for the next call, so
+// a key tapped in one batch (a remote desktop, scripted input) is seen down once.
+bool key_taken[KEY_MAX];
+// Wheel notches taken in this call, away from the person positive.
+int wheel = 0;
 bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
 PlatTick tick = nullptr;
 long long tick_input_ns = 0; // last_input_ns when the tick last ran
@@ -358,7 +363,7 @@ void on_key_down(const SDL_KeyboardEvent &e)
 {
     int code = keymap_scancode(e.keysym.scancode);
     if (code && !e.repeat)
-        held[code] = true;
+        held[code] = key_taken[code] = true;
     // Shift, Control, Alt and the lock keys change other keys; alone they put
     // nothing in the buffer.
     if (code == 0 || code >= KEY_MODIFIERS) {
@@ -432,6 +437,9 @@ bool handle_event(const SDL_Event &e)
         } else
             mb &= ~button_bit(e.button.button);
         return true;
+    case SDL_MOUSEWHEEL:
+        wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        return true;
     case SDL_QUIT:
         close_requested = true;
         return true;
@@ -480,16 +488,30 @@ void warp_if_pending()
     SDL_WarpMouseInWindow(window, mx * scale + scale / 2, my * scale + scale / 2);
 }
 
-// Takes in every event waiting, up to and including a button press (the rest
-// then waits until the screen has looked: the next plat_poll or plat_vsync);
-// true when any was input.
+// The release of a key that went down in this call waits for the next one.
+bool waits_for_next_call(const SDL_Event &e)
+{
+    if (e.type != SDL_KEYUP)
+        return false;
+    int code = keymap_scancode(e.key.keysym.scancode);
+    return code && key_taken[code];
+}
+
+// Takes in every event waiting, up to and including a button press, and up to
+// the release of a key pressed meanwhile (the rest then waits until the screen
+// has looked: the next plat_poll or plat_vsync); true when any was input.
 bool drain_events()
 {
     warp_if_pending();
     bool input = false;
     SDL_Event e;
-    while (!press_taken && SDL_PollEvent(&e))
+    SDL_PumpEvents();
+    while (!press_taken &&
+           SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+           !waits_for_next_call(e)) {
+        SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         input |= handle_event(e);
+    }
     if (input)
         last_input_ns = now_ns();
     return input;
@@ -507,12 +529,31 @@ bool anything_held()
 
 // ---- start and end ----------------------------------------------------------
 
+// 1..4 from GRIDLOOM_SCALE; 0 when it is unset or empty; -1 for any other value.
 int scale_from_environment()
 {
     const char *s = std::getenv("GRIDLOOM_SCALE");
-    if (s && s[0] >= '1' && s[0] <= '4' && s[1] == '\0')
+    if (!s || !*s)
+        return 0;
+    if (s[0] >= '1' && s[0] <= '4' && s[1] == '\0')
         return s[0] - '0';
-    return 0;
+    return -1;
+}
+
+// One line on stderr for a GRIDLOOM_SCALE that is no scale (shown with any byte
+// outside 32..126 as '?', at most 16 of them).
+void say_scale_ignored(int used)
+{
+    std::string shown(std::getenv("GRIDLOOM_SCALE"));
+    if (shown.size() > 16)
+        shown = shown.substr(0, 16) + "...";
+    for (char &c : shown)
+        if (c < 32 || c > 126)
+            c = '?';
+    std::fprintf(stderr,
+                 "gridloom: GRIDLOOM_SCALE=\"%s\" ignored: it takes 1, 2, 3 or 4; using scale %d, "
+                 "the largest that fits the desktop\n",
+                 shown.c_str(), used);
 }
 
 int largest_fitting_scale()
@@ -592,7 +633,9 @@ bool open_window()
     if (!init_video_in_c_locale())
         return false;
     int wanted = scale_from_environment();
-    scale = wanted ? wanted : largest_fitting_scale();
+    scale = wanted > 0 ? wanted : largest_fitting_scale();
+    if (wanted < 0)
+        say_scale_ignored(scale);
     // At the desktop's top left corner, where the window has always opened (a
     // window manager may still place it elsewhere).
     window = SDL_CreateWindow("Gridloom", 0, 0, VW * scale, VH * scale, 0);
@@ -708,6 +751,8 @@ int plat_open()
     std::memcpy(shown, default_palette, sizeof shown);
     build_lut();
     std::memset(held, 0, sizeof held);
+    std::memset(key_taken, 0, sizeof key_taken);
+    wheel = 0;
     keybuf_head = keybuf_count = 0;
     text_slot = -1;
     mb = 0;
@@ -758,6 +803,10 @@ int plat_mouse_y()
 int plat_mouse_b()
 {
     return mb & 3;
+}
+int plat_mouse_wheel()
+{
+    return wheel;
 }
 
 void plat_set_mouse_range(int x1, int y1, int x2, int y2)
@@ -819,9 +868,19 @@ void plat_clear_keybuf()
 
 // ---- time -------------------------------------------------------------------
 
-// Returns at once when input was waiting. Else it waits for input: until the
-// next frame while a button or key is held, input is recent or a change still
-// has to be shown; with no time-out at all otherwise.
+namespace
+{
+
+// What one call of plat_poll or plat_vsync takes in starts afresh.
+void new_call()
+{
+    press_taken = false;
+    std::memset(key_taken, 0, sizeof key_taken);
+    wheel = 0;
+}
+
+} // namespace
+
 // The tick's run; the longest wait it allows in ms (-1: no limit).
 int run_tick()
 {
@@ -838,9 +897,12 @@ int shorter_wait(int a, int b)
     return a < 0 ? b : (b < 0 ? a : std::min(a, b));
 }
 
+// Returns at once when input was waiting. Else it waits for input: until the
+// next frame while a button or key is held, input is recent or a change still
+// has to be shown, or the tick wants to run; with no time-out at all otherwise.
 void plat_poll()
 {
-    press_taken = false;
+    new_call();
     int tick_wait = run_tick();
     bool waiting_change = present_if_due();
     if (drain_events())
@@ -867,7 +929,7 @@ void plat_poll()
 // input came for a while, as plat_poll does; the picture is shown first.
 void plat_vsync()
 {
-    press_taken = false;
+    new_call();
     int tick_wait = run_tick();
     if (!anything_held() && now_ns() - last_input_ns >= AWAKE_AFTER_INPUT_NS && !present_if_due() &&
         !drain_events()) {

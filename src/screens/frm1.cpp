@@ -12,6 +12,7 @@
 #include "core/recovery.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "screens/current_panel.h"
 
 BITMAP *background = nullptr;
 int grid = 1;
@@ -72,8 +73,10 @@ void frm1_init()
 void frm1_draw()
 {
     plat_show_mouse(false);
-    if (!background)
+    if (!background) {
         background = create_bitmap_ex(8, 640, 480);
+        current_panel_backdrop(background);
+    }
     clear_to_color(background, BLIGHT_COLOR);
     const Widget *widgets[] = {&frm1_obj1, &frm1_obj2, &frm1_obj3, &frm1_obj4, &frm1_obj5,
                                &frm1_obj6, &frm1_obj7, &frm1_obj8, &frm1_obj9};
@@ -112,6 +115,12 @@ void fill_cell(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour)
         std::memset(bmp->line[y] + x1, colour, static_cast<size_t>(x2 - x1 + 1));
 }
 
+// A cell with no tile: DARK_COLOR over the tile's area less the gap.
+void empty_cell(int cx, int cy)
+{
+    fill_cell(background, cx, cy, cx + tilesize_x - grid, cy + tilesize_y - grid, DARK_COLOR);
+}
+
 void draw_frame(int cx, int cy)
 {
     rect(background, cx - grid, cy - grid, cx + tilesize_x - 1 + grid, cy + tilesize_y - 1 + grid,
@@ -120,32 +129,13 @@ void draw_frame(int cx, int cy)
 
 } // namespace
 
-// The current-tile panel (two raised boxes and the current tile 1:1, centred on
-// (590, 415)) drawn onto bmp.
-static void current_panel_pixels(BITMAP *bmp)
-{
-    const int w = tilesize_x, h = tilesize_y;
-    spec_drawbox_up(585 - w / 2, 407 - h / 2, 595 + w / 2, 420 + h / 2, "", bmp);
-    spec_drawbox_up(555, 395 - h / 2, 625, 410 - h / 2, "Current:", bmp);
-    draw_tile(590 - w / 2, 415 - h / 2, tile_array[curtile], bmp);
-}
-
-void frm1_refresh_current_panel()
-{
-    if (current_open != -1 || !background)
-        return;
-    plat_show_mouse(false);
-    blit(background, vscreen, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_X, PANEL_AREA_Y, PANEL_AREA_W,
-         PANEL_AREA_H);
-    current_panel_pixels(vscreen);
-    plat_show_mouse(true);
-}
-
 void frm1_redraw()
 {
     plat_show_mouse(false);
     spec_drawbox_down(PANEL_X1, PANEL_Y1, PANEL_X2, PANEL_Y2, "", background);
     frm1_geometry();
+    if (frm1_allplanes)
+        frm1_view_begin();
 
     const int px = tilesize_x + grid, py = tilesize_y + grid;
     for (int i = 0; i < totalcount_y; i++) {
@@ -159,14 +149,20 @@ void frm1_redraw()
                 break;
             curxvalue = xvalue + j * px;
             int cx = curxvalue, cy = curyvalue;
-            int t = mapinfo[col][row].plane[curdepth];
-            if (t > numtiles || t < 0)
-                t = 0;
-            if (t == 0)
-                fill_cell(background, cx, cy, cx + tilesize_x - grid, cy + tilesize_y - grid,
-                          DARK_COLOR);
-            else
-                draw_tile(cx, cy, tile_array[t], background);
+            const MapCell &cell = mapinfo[col][row];
+            if (frm1_allplanes) {
+                frm1_planes_cell(cell, cx, cy, empty_cell);
+            } else {
+                int t = cell.plane[curdepth];
+                if (t > numtiles || t < 0)
+                    t = 0;
+                if (t == 0)
+                    empty_cell(cx, cy);
+                else
+                    draw_tile(cx, cy, tile_array[t], background);
+            }
+            if (frm1_markers && frm1_cell_has_data(cell))
+                frm1_marker(cx, cy);
             if (highlight == -1 && col >= highlight_x1 && col <= highlight_x2 &&
                 row >= highlight_y1 && row <= highlight_y2) {
                 draw_frame(cx, cy);
@@ -180,7 +176,7 @@ void frm1_redraw()
     }
 
     if (current_open == -1)
-        current_panel_pixels(background);
+        current_panel_draw(background);
 
     char status[160]; // the longest line the numbers can make fits
     std::snprintf(status, sizeof status,
@@ -197,6 +193,7 @@ void frm1_redraw()
 void frm1_close()
 {
     if (background) {
+        current_panel_backdrop(nullptr);
         destroy_bitmap(background);
         background = nullptr;
     }
@@ -239,6 +236,7 @@ const KeyCommand KEYS_AFTER_ESC[] = {
     {KEY_Z, frm1_zero},           {KEY_N, frm1_cmd_newmap},     {KEY_P, frm1_cmd_palette},
     {KEY_F1, frm1_cmd_help},      {KEY_F2, frm1_cmd_savemap},   {KEY_F3, frm1_cmd_loadmap},
     {KEY_F4, frm1_cmd_savetiles}, {KEY_F5, frm1_cmd_loadtiles}, {KEY_ENTER, frm1_pickup},
+    {KEY_L, frm1_toggleplanes},   {KEY_D, frm1_togglemarkers},
 };
 
 } // namespace
@@ -247,6 +245,7 @@ void frm1_pass()
 {
     // The pointer and buttons, once: the cells and the held scroll buttons use them.
     int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
+    int wheel = plat_mouse_wheel();
     frm1_cells(mx, my, mb);
 
     if (clicked(frm1_obj1) || keyhit(frm1_obj1, KEY_SLASH))
@@ -261,6 +260,7 @@ void frm1_pass()
         frm1_helpmenu();
 
     frm1_scrollbuttons(mx, my, mb);
+    frm1_wheel(wheel);
 
     // Held keys: these act again on every pass while down.
     if (control_down() && plat_key(KEY_DEL) && highlight == -1)
@@ -293,6 +293,7 @@ void frm1_handle()
 {
     plat_set_context("map screen");
     grid = 1;
+    frm1_allplanes = frm1_markers = 0;
     frm1_init();
     clear_all_cells();
     recovery_restore_map();

@@ -25,13 +25,6 @@ extern const char *frm1_mnu2[4], *frm1_mnu3[5], *frm1_mnu4[3], *frm1_mnu5[2], *f
 void frm1_init();
 void frm1_draw();
 void frm1_redraw();
-// Refresh the current-tile panel on the screen in place, for the screens that
-// change the current tile or its pixels over the map screen (the tile image
-// editor, the browser, the cell attributes): the area (540, 360)-(639, 464) back
-// from `background`, then the panel as the map screen draws it. Nothing while
-// the panel is hidden.
-void frm1_refresh_current_panel();
-enum { PANEL_AREA_X = 540, PANEL_AREA_Y = 360, PANEL_AREA_W = 100, PANEL_AREA_H = 105 };
 void frm1_close();
 void frm1_handle();
 // One pass of the main loop: every input present runs its command, in the
@@ -59,6 +52,9 @@ void frm1_cells(int mx, int my, int mb);
 // The four scroll buttons: a left click steps once; the right button held over
 // one (mb read at the start of the pass) steps once per frame until released.
 void frm1_scrollbuttons(int mx, int my, int mb);
+// The wheel's notches of the pass (plat_mouse_wheel): one row each, one column
+// with Shift, as "-" / "+" ("<" / ">") step; a redraw when the view moved.
+void frm1_wheel(int notches);
 
 void frm1_select(int c, int r);
 void frm1_paint();      // Space: the block, or the selected cell
@@ -94,6 +90,23 @@ bool frm1_history_key(int keycode, int mods_at_press);
 // Undo / redo one step; then the screen is laid out and drawn again.
 void frm1_undo();
 void frm1_redo();
+
+// --- the all-planes view and the cell markers (frm1_view.cpp) -------------
+
+// Both 0 at start. All planes: the view shows planes 1 up to the current one,
+// bottom up, palette index 0 of the upper planes see-through. Markers: a 2 x 2
+// LIGHT_COLOR dot at the top-left of every cell whose attributes (flags, values,
+// string) differ from a cleared cell's.
+extern int frm1_allplanes, frm1_markers;
+void frm1_toggleplanes();  // L
+void frm1_togglemarkers(); // D
+// For frm1_redraw: once before the cells while all planes are shown; then one
+// cell at (cx, cy) of `background`, where empty_cell fills a cell that has no
+// tile in its lowest plane drawn; then the marker of a cell with data.
+void frm1_view_begin();
+void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(int cx, int cy));
+bool frm1_cell_has_data(const MapCell &cell);
+void frm1_marker(int cx, int cy);
 
 // --- menus (frm1_menu.cpp) -----------------------------------------------
 

@@ -403,6 +403,19 @@ void frm1_scrollbuttons(int mx, int my, int mb)
     }
 }
 
+void frm1_wheel(int notches)
+{
+    // Away from the person: up, or left with Shift, as "-" / "<".
+    const int step = notches > 0 ? -1 : 1;
+    const ScrollButton s =
+        shift_down() ? ScrollButton{nullptr, step, 0} : ScrollButton{nullptr, 0, step};
+    bool moved = false;
+    for (int i = 0; i < notches * -step; i++)
+        moved = scroll_step(s) || moved;
+    if (moved)
+        frm1_redraw();
+}
+
 // --- toggles, pick-up, quit ----------------------------------------------
 
 void frm1_togglegrid()

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "core/changes.h"
+#include "core/files.h"
 #include "core/func.h"
 #include "core/history.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
@@ -30,17 +30,13 @@ int frm1_loadmap(const char *name)
         return -1;
     }
     changes_saved(PART_MAP);
-    // A smaller map may leave the selected cell or the block beyond its last
-    // column or row, where painting would write cells not in use: the nearest
-    // cell inside becomes the selected one, and a block not wholly inside is
-    // dropped. The view stays where it was (scrolling brings the map back).
-    if (xchosen >= mapsize_x || ychosen >= mapsize_y) {
-        xchosen = std::min(xchosen, mapsize_x - 1);
-        ychosen = std::min(ychosen, mapsize_y - 1);
-        highlight = 0;
-    }
-    if (highlight == -1 && (highlight_x2 >= mapsize_x || highlight_y2 >= mapsize_y))
-        highlight = 0;
+    // A smaller map may leave the selected cell beyond its last column or row,
+    // where painting would write cells not in use: the nearest cell inside
+    // becomes the selected one. The block belonged to the map before: it goes.
+    // The view stays where it was (scrolling brings the map back).
+    xchosen = std::min(xchosen, mapsize_x - 1);
+    ychosen = std::min(ychosen, mapsize_y - 1);
+    highlight = 0;
     return 0;
 }
 
@@ -111,7 +107,9 @@ void frm1_cmd_savemap()
 
 void frm1_cmd_loadmap()
 {
+    map_load_prepare();
     wfile = frm1_choose("*.mp", "Load");
+    map_load_prepared();
     if (!wfile.empty() &&
         msg_box("Existing Map Data Will Be Lost!  Are You Sure?", "Yes", "No") == 1) {
         history_begin(PART_MAP);

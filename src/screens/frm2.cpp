@@ -425,6 +425,7 @@ int frm2_pass()
     plat_set_context("palette editor");
     int base = CurrentPage == 1 ? 0 : 128;
     int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
+    int wheel = plat_mouse_wheel();
     int result = 0;
     FileListView v = view();
 
@@ -479,6 +480,7 @@ int frm2_pass()
         filelist_scroll_up(v);
     if (clicked(frm2_objF))
         filelist_scroll_down(v);
+    filelist_wheel(v, wheel);
 
     // 11. The page buttons.
     if (clicked(frm2_objG) && CurrentPage == 2)

@@ -20,7 +20,7 @@
 #include "formats/pcx.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/frm4.h"
 #include "screens/help.h"
 
@@ -207,7 +207,7 @@ void frm3_drawgrid()
 
 void frm3_drawpanel()
 {
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm3_drawtile()
@@ -431,18 +431,24 @@ int frm3_loadpcx(const char *name)
     BitmapPtr pic = bitmap_ptr(nullptr);
     try {
         // The very bytes checked are the ones decoded; the size is judged from
-        // the header before anything is decoded.
+        // the header alone, before the rest is checked or anything is decoded
+        // (a file above the read cap is judged by its first bytes).
         std::vector<uint8_t> bytes;
-        if (file_read_bytes(path, PCX_MAX_FILE, true, bytes) != FILE_READ_OK)
+        FileReadResult read = file_read_bytes(path, PCX_MAX_FILE, true, bytes);
+        if (read == FILE_READ_TOO_BIG)
+            file_read_bytes(path, PCX_HEADER_SIZE, false, bytes);
+        else if (read != FILE_READ_OK)
             return refuse_load();
-        PcxInfo info;
-        if (pcx_check(bytes.data(), bytes.size(), false, &info) != PCX_OK)
+        int w = 0, h = 0;
+        if (pcx_header_size(bytes.data(), bytes.size(), &w, &h) != PCX_OK)
             return refuse_load();
-        bool exact = info.width == tx && info.height == ty;
-        if (!exact && (info.width > PICTURE_MAX_W || info.height > PICTURE_MAX_H)) {
+        bool exact = w == tx && h == ty;
+        if (!exact && (w > PICTURE_MAX_W || h > PICTURE_MAX_H)) {
             msg_box("Cannot Handle Images Larger Than 480x360!", "Ok", "");
             return 0;
         }
+        if (read != FILE_READ_OK)
+            return refuse_load();
         pic.reset(pcx_decode(bytes.data(), bytes.size(), false, dummy_pal));
     } catch (const std::bad_alloc &) {
         return refuse_load();

@@ -153,6 +153,7 @@ int frm4_pass()
 {
     plat_set_context("file selector");
     int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
+    int wheel = plat_mouse_wheel();
     int result = 0;
 
     // 1. The list rows.
@@ -201,6 +202,7 @@ int frm4_pass()
     if (inside(frm4_obj9, mx, my) && (mb & 2))
         filelist_scroll_repeat(VIEW, frm4_obj9, filelist_scroll_down, RANGE_X1, RANGE_Y1, RANGE_X2,
                                RANGE_Y2);
+    filelist_wheel(VIEW, wheel);
 
     // 8-11. The arrow keys.
     filelist_arrow_keys(VIEW);

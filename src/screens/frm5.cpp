@@ -4,9 +4,10 @@
 #include "screens/frm5.h"
 
 #include "core/changes.h"
+#include "core/files.h"
 #include "core/func.h"
-#include "formats/tile_list.h"
 #include "platform/dos.h"
+#include "screens/frm1.h"
 
 int frm5_loadtile(const char *path)
 {
@@ -15,6 +16,7 @@ int frm5_loadtile(const char *path)
     switch (r) {
     case TL_OK:
         changes_saved(PART_TILES);
+        highlight = 0; // a new tile set, like a new map, drops the map screen's block
         return 0;
     case TL_INVALID:
         msg_box("Invalid Tile List File!", "Ok", "");

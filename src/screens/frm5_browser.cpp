@@ -13,7 +13,7 @@
 #include "core/history.h"
 #include "core/state.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/frm3.h"
 #include "screens/frm4.h"
 #include "screens/frm5.h"
@@ -115,19 +115,40 @@ void frm5_redraw()
     plat_show_mouse(true);
 }
 
+namespace
+{
+
+// The strip's slots: n of them, slot k's left edge at x0 + k * pitch, its top at top.
+struct Strip {
+    int pitch, n, x0, top;
+};
+
+Strip strip()
+{
+    const int pitch = tilesize_x + 4;
+    const int n = STRIP_W / pitch;
+    return {pitch, n, STRIP_X + (STRIP_W - n * pitch) / 2, wy1() + STRIP_DY};
+}
+
+// The tile number slot k shows (outside 1..numtiles: an empty slot).
+int slot_tile(const Strip &s, int k)
+{
+    return curtile - s.n / 2 + 1 + k;
+}
+
+} // namespace
+
 void frm5_tiledraw()
 {
     const int tx = tilesize_x, ty = tilesize_y;
-    const int pitch = tx + 4;
-    const int n = STRIP_W / pitch;
-    const int x0 = STRIP_X + (STRIP_W - n * pitch) / 2;
-    const int top = wy1() + STRIP_DY;
+    const Strip s = strip();
+    const int pitch = s.pitch, n = s.n, x0 = s.x0, top = s.top;
     const int cur_slot = n / 2 - 1;
 
     plat_show_mouse(false);
     for (int k = 0; k < n; k++) {
         const int left = x0 + k * pitch;
-        const int t = curtile - n / 2 + 1 + k;
+        const int t = slot_tile(s, k);
         if (k == cur_slot) {
             rect(vscreen, left - 2, top - 2, left + tx + 1, top + ty + 1, BLIGHT_COLOR);
             rect(vscreen, left - 1, top - 1, left + tx, top + ty, BLIGHT_COLOR);
@@ -144,7 +165,7 @@ void frm5_tiledraw()
     textout_ex(vscreen, font, label, LABEL_X1, wy1() + LABEL_DY1, BLACK_COLOR, -1);
 
     plat_show_mouse(true);
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm5_close()
@@ -325,6 +346,39 @@ void repeat_step(const Widget &w, int step)
     confine_to_window();
 }
 
+// A left click on a slot that shows a tile: on release that tile is current.
+void strip_click()
+{
+    if (!(plat_mouse_b() & 1))
+        return;
+    const Strip s = strip();
+    const int mx = plat_mouse_x(), my = plat_mouse_y();
+    if (my < s.top || my > s.top + tilesize_y - 1 || mx < s.x0)
+        return;
+    const int k = (mx - s.x0) / s.pitch, left = s.x0 + k * s.pitch;
+    const int t = slot_tile(s, k);
+    if (k >= s.n || mx > left + tilesize_x - 1 || t < 1 || t > numtiles)
+        return;
+    plat_set_mouse_range(left, s.top, left + tilesize_x - 1, s.top + tilesize_y - 1);
+    while (plat_mouse_b() & 1)
+        plat_poll();
+    confine_to_window();
+    curtile = t;
+    frm5_tiledraw();
+}
+
+// The wheel's notches: each one tile, up (away from the person) as "<", down as ">".
+void wheel_steps(int notches)
+{
+    if (notches == 0)
+        return;
+    for (; notches > 0; notches--)
+        step_tile(-1);
+    for (; notches < 0; notches++)
+        step_tile(1);
+    frm5_tiledraw();
+}
+
 void cmd_help()
 {
     frm5_help();
@@ -341,6 +395,7 @@ bool frm5_pass()
 {
     // The pointer and buttons, once: the right-button repeats use them.
     const int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
+    const int wheel = plat_mouse_wheel();
     bool done = false;
 
     if (clicked(frm5_obj1) || keyhit(frm5_obj1, KEY_I) || keyhit(frm5_obj1, KEY_INSERT))
@@ -371,6 +426,8 @@ bool frm5_pass()
         repeat_step(frm5_obj9, -1);
     if ((mb & 2) && inside(frm5_objA, mx, my))
         repeat_step(frm5_objA, 1);
+    wheel_steps(wheel);
+    strip_click();
     if (keyhit(0, 0, 0, 0, KEY_F1, ""))
         cmd_help();
     return done;

@@ -13,7 +13,7 @@
 #include "core/history.h"
 #include "core/state.h"
 #include "platform/platform.h"
-#include "screens/frm1.h"
+#include "screens/current_panel.h"
 #include "screens/help.h"
 
 int current_flag = 1;
@@ -115,7 +115,7 @@ void frm7_redraw()
 
 void frm7_drawcurrent()
 {
-    frm1_refresh_current_panel();
+    current_panel_refresh();
 }
 
 void frm7_close()
@@ -251,6 +251,7 @@ bool frm7_pass()
     }
     if (pressed(KEY_F1)) {
         frm7_help();
+        plat_set_context("cell attribute editor");
         frm7_init();
     }
     return false;

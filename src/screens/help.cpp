@@ -96,6 +96,7 @@ template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N]
     static_assert(N <= MAX_ROWS, "a help page holds at most 40 rows");
     const int n = static_cast<int>(N);
     const int y1 = PAGE_Y1, y2 = PAGE_Y2;
+    plat_set_context("help"); // the caller takes the front again after it
 
     SavedPointer pointer;
     SavedArea area(PAGE_X1, y1, PAGE_X2, y2);
@@ -180,6 +181,7 @@ const AboutRow ABOUT_BLOCK[] = {
 
 void about()
 {
+    plat_set_context("about panel");
     SavedPointer pointer;
     SavedArea area(320, 0, 639, 479);
     if (!area.bmp)
@@ -228,6 +230,7 @@ void frm1_help()
         {"[ ]", "previous / next plane (1 to 10)"},
         {"G", "gap between the cells on or off (Grid)"},
         {"C", "current tile panel on or off (Current)"},
+        {"L  D", "all planes up to this one / marks on cells with data"},
         {nullptr, nullptr},
         {"#Editing", nullptr},
         {"Space", "paint the current tile into the cursor cell or block"},
@@ -248,8 +251,7 @@ void frm1_help()
         {"F2  F3", "save / load the map (*.mp)"},
         {"F4  F5", "save / load the tile set (*.tl)"},
         {nullptr, "a save keeps the old file: ~/.local/state/gridloom"},
-        {"F1", "this help"},
-        {"/ or ?", "About Gridloom"},
+        {"F1  / or ?", "this help / About Gridloom"},
         {"Esc", "quit (asks first); so does the window's close button"},
     };
     help_page("Map Screen Help", lines);

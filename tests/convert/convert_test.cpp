@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <png.h>
 #include <pugixml.hpp>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "convert/convert.h"
+#include "convert/convert_common.h"
 #include "convert/png_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
@@ -151,6 +159,7 @@ Seen expected_from(const Fixture &f, const std::string &tileset)
         s.layers.push_back({"plane " + std::to_string(p + 1), gids});
     }
     s.objects["8,6,4,6"] = {{"flags", "string:abcDefghijklmnopqrstuvwxyz"},
+                            {"flagbits", "int:8"}, // flag d set: bit 3
                             {"v1", "int:7"},
                             {"v26", "int:255"},
                             {"string", "string:door, \"red\""}};
@@ -184,14 +193,19 @@ Seen read_tmx(const std::string &path)
     s.tile_h = m.attribute("tileheight").as_int();
     EXPECT_STREQ(m.attribute("orientation").value(), "orthogonal");
     EXPECT_STREQ(m.attribute("infinite").value(), "0");
+    EXPECT_STREQ(m.attribute("version").value(), "1.8");
+    EXPECT_STREQ(m.attribute("tiledversion").value(), "1.8.0");
     EXPECT_EQ(m.child("tileset").attribute("firstgid").as_int(), 1);
     s.tileset = m.child("tileset").attribute("source").value();
+    if (s.tileset.empty())
+        s.tileset = std::string("embedded ") + m.child("tileset").attribute("name").value();
     for (pugi::xml_node l : m.children("layer")) {
         EXPECT_STREQ(l.child("data").attribute("encoding").value(), "csv");
         s.layers.push_back({l.attribute("name").value(), parse_csv_numbers(l.child_value("data"))});
     }
     pugi::xml_node group = m.find_child_by_attribute("objectgroup", "name", "cells");
     EXPECT_TRUE(group);
+    EXPECT_STREQ(group.attribute("visible").value(), "0");
     for (pugi::xml_node o : group.children("object")) {
         std::string key = std::string(o.attribute("x").value()) + "," + o.attribute("y").value() +
                           "," + o.attribute("width").value() + "," + o.attribute("height").value();
@@ -213,14 +227,19 @@ Seen read_tmj(const std::string &path)
     s.tile_h = j["tileheight"];
     EXPECT_EQ(j["orientation"], "orthogonal");
     EXPECT_EQ(j["infinite"], false);
+    EXPECT_EQ(j["version"], "1.8");
+    EXPECT_EQ(j["tiledversion"], "1.8.0");
     EXPECT_EQ(j["tilesets"][0]["firstgid"], 1);
-    s.tileset = j["tilesets"][0]["source"];
+    s.tileset = j["tilesets"][0].contains("source")
+                    ? j["tilesets"][0]["source"].get<std::string>()
+                    : "embedded " + j["tilesets"][0]["name"].get<std::string>();
     for (const auto &l : j["layers"]) {
         if (l["type"] == "tilelayer") {
             s.layers.push_back({l["name"], l["data"].get<std::vector<int>>()});
             continue;
         }
         EXPECT_EQ(l["name"], "cells");
+        EXPECT_EQ(l["visible"], false);
         for (const auto &o : l["objects"]) {
             std::string key = std::to_string(int(o["x"])) + "," + std::to_string(int(o["y"])) +
                               "," + std::to_string(int(o["width"])) + "," +
@@ -268,36 +287,75 @@ std::vector<uint8_t> decoded_rgb(const std::string &path, int &w, int &h)
 
 } // namespace
 
-class ConvertTiled : public ::testing::TestWithParam<const char *>
+struct TiledForm {
+    const char *to, *tileset; // --to, --tileset ("" = the format's default)
+    bool embedded;
+};
+
+class ConvertTiled : public ::testing::TestWithParam<TiledForm>
 {
 };
 
+// Each format with its tile set embedded and external: the same layers, gids and
+// objects, and the same tile set attributes wherever they are.
 TEST_P(ConvertTiled, MapAndTileSetReadBack)
 {
-    std::string to = GetParam();
+    const TiledForm &form = GetParam();
+    std::string to = form.to;
     Fixture f;
-    Result r = f.export_as(to);
+    std::vector<std::string> args = {"export",           f.at("level.mp"), f.at("art.tl"),
+                                     f.at("colours.pl"), "--to",           to};
+    if (*form.tileset) {
+        args.push_back("--tileset");
+        args.push_back(form.tileset);
+    }
+    Result r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     // Plane 2 held only tile 40 of a 5-tile set: left out, and said so.
     EXPECT_NE(r.err.find("1 cell plane(s) hold a tile number above the 5 tiles"), std::string::npos)
         << r.err;
     std::string set_file = to == "tmx" ? "art.tsx" : "art.tsj";
-    expect_same(to == "tmx" ? read_tmx(f.at("level.tmx")) : read_tmj(f.at("level.tmj")),
-                expected_from(f, set_file));
+    std::set<std::string> want_files = {"level.mp", "art.tl", "colours.pl", "art.png",
+                                        "level." + to};
+    if (!form.embedded)
+        want_files.insert(set_file);
+    EXPECT_EQ(files_in(f.dir), want_files);
+    std::string map_file = f.at("level." + to);
+    expect_same(to == "tmx" ? read_tmx(map_file) : read_tmj(map_file),
+                expected_from(f, form.embedded ? "embedded art" : set_file));
 
     int columns, tilecount, iw, ih;
     std::string image;
     if (to == "tmx") {
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file(f.at(set_file).c_str()));
-        pugi::xml_node ts = doc.child("tileset");
+        ASSERT_TRUE(doc.load_file((form.embedded ? map_file : f.at(set_file)).c_str()));
+        pugi::xml_node ts =
+            form.embedded ? doc.child("map").child("tileset") : doc.child("tileset");
+        if (!form.embedded) {
+            EXPECT_STREQ(ts.attribute("version").value(), "1.8");
+            EXPECT_STREQ(ts.attribute("tiledversion").value(), "1.8.0");
+        }
+        EXPECT_STREQ(ts.attribute("name").value(), "art");
+        EXPECT_EQ(ts.attribute("tilewidth").as_int(), 4);
+        EXPECT_EQ(ts.attribute("tileheight").as_int(), 6);
         columns = ts.attribute("columns").as_int();
         tilecount = ts.attribute("tilecount").as_int();
         image = ts.child("image").attribute("source").value();
         iw = ts.child("image").attribute("width").as_int();
         ih = ts.child("image").attribute("height").as_int();
     } else {
-        nlohmann::json j = nlohmann::json::parse(read_file(f.at(set_file)));
+        nlohmann::json j =
+            nlohmann::json::parse(read_file(form.embedded ? map_file : f.at(set_file)));
+        if (form.embedded) {
+            j = j["tilesets"][0];
+        } else {
+            EXPECT_EQ(j["type"], "tileset");
+            EXPECT_EQ(j["version"], "1.8");
+            EXPECT_EQ(j["tiledversion"], "1.8.0");
+        }
+        EXPECT_EQ(j["name"], "art");
+        EXPECT_EQ(j["tilewidth"], 4);
+        EXPECT_EQ(j["tileheight"], 6);
         columns = j["columns"];
         tilecount = j["tilecount"];
         image = j["image"];
@@ -315,7 +373,11 @@ TEST_P(ConvertTiled, MapAndTileSetReadBack)
     EXPECT_EQ(ih, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ConvertTiled, ::testing::Values("tmx", "tmj"));
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertTiled,
+                         ::testing::Values(TiledForm{"tmx", "", false},
+                                           TiledForm{"tmx", "embedded", true},
+                                           TiledForm{"tmj", "", true},
+                                           TiledForm{"tmj", "external", false}));
 
 TEST(Convert, CsvHoldsEveryPlaneInUseAndEveryAttribute)
 {
@@ -328,14 +390,25 @@ TEST(Convert, CsvHoldsEveryPlaneInUseAndEveryAttribute)
               (std::set<std::string>{"level.mp", "art.tl", "colours.pl", "art.png",
                                      "my level-plane1.csv", "my level-plane3.csv",
                                      "my level-plane10.csv", "my level-cells.csv"}));
-    Seen want = expected_from(f, "");
-    EXPECT_EQ(parse_csv_numbers(read_file(f.at("my level-plane3.csv"))), want.layers[1].second);
+    // Tiled's convention, as tiled --export-map csv writes it: tile 1 is id 0, an
+    // empty cell -1 (the expected files are written by hand).
+    std::string data = std::string(GRIDLOOM_SOURCE_DIR) + "/tests/data/convert/";
+    EXPECT_EQ(read_file(f.at("my level-plane1.csv")), read_file(data + "level-plane1.csv"));
+    EXPECT_EQ(read_file(f.at("my level-plane3.csv")), read_file(data + "level-plane3.csv"));
     std::string plane10 = read_file(f.at("my level-plane10.csv"));
     EXPECT_EQ(std::count(plane10.begin(), plane10.end(), '\n'), 4); // one line per row
     std::string cells = read_file(f.at("my level-cells.csv"));
     EXPECT_EQ(cells.substr(0, cells.find('\n')).substr(0, 16), "x,y,flags,v1,v2,");
     EXPECT_NE(cells.find("\n2,1,abcDefghijklmnopqrstuvwxyz,7,0,"), std::string::npos) << cells;
     EXPECT_NE(cells.find(",255,\"door, \"\"red\"\"\"\n"), std::string::npos) << cells;
+
+    // --csv-ids editor: the editor's tile numbers, 0 for empty.
+    r = run({"export", f.at("level.mp"), f.at("art.tl"), f.at("colours.pl"), "--to", "csv", "-o",
+             f.at("ed.csv"), "--csv-ids", "editor"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Seen want = expected_from(f, "");
+    EXPECT_EQ(parse_csv_numbers(read_file(f.at("ed-plane1.csv"))), want.layers[0].second);
+    EXPECT_EQ(parse_csv_numbers(read_file(f.at("ed-plane3.csv"))), want.layers[1].second);
 }
 
 TEST(Convert, SheetExportedThenImportedGivesTheSameTilesAndPalette)
@@ -599,7 +672,7 @@ const BadCase BAD_CASES[] = {
     {"output in a missing directory",
      {"export", "@level.mp", "@art.tl", "@colours.pl", "-o", "@none/level.tmx"},
      1,
-     "none/level.tmx: cannot write the file: its directory does not exist"},
+     "none/art.png: cannot write the file: its directory does not exist"},
     {"output under a file",
      {"render", "@level.mp", "@art.tl", "@colours.pl", "-o", "@art.tl/r.png"},
      1,
@@ -656,4 +729,512 @@ TEST(Convert, HelpGoesToStandardOutput)
     EXPECT_EQ(sub.status, 0);
     EXPECT_NE(sub.out.find("--palette-out"), std::string::npos) << sub.out;
     EXPECT_TRUE(sub.err.empty());
+}
+
+namespace
+{
+
+TileSetData read_tiles(const std::string &path)
+{
+    TileSetData t;
+    std::vector<uint8_t> b = bytes_of(path);
+    EXPECT_EQ(tile_list_parse(b.data(), b.size(), t), TL_OK) << path;
+    return t;
+}
+
+// A picture of w x h from a function giving each pixel's bytes (1 for indexed
+// or grey, 3 for RGB, 4 for RGBA).
+std::vector<uint8_t> make_png(int w, int h, int colour_type, int bpp,
+                              const std::function<void(int, int, uint8_t *)> &pixel,
+                              const std::vector<Rgb8> &palette = {},
+                              const std::vector<uint8_t> &trns = {}, bool interlaced = false)
+{
+    std::vector<uint8_t> px(size_t(w) * h * bpp), png;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            pixel(x, y, &px[(size_t(y) * w + x) * bpp]);
+    PngParts s;
+    s.width = w;
+    s.height = h;
+    s.colour_type = colour_type;
+    s.interlaced = interlaced;
+    s.pixels = px.data();
+    s.row_bytes = size_t(w) * bpp;
+    s.palette = palette.data();
+    s.palette_size = int(palette.size());
+    s.trns = trns.empty() ? nullptr : trns.data();
+    s.trns_size = int(trns.size());
+    EXPECT_TRUE(png_encode_parts(s, png));
+    return png;
+}
+
+// Colours on the palette's 6-bit grid, so that they come back exactly.
+uint8_t on_grid(int c6)
+{
+    return uint8_t((c6 * 255 + 31) / 63);
+}
+
+} // namespace
+
+// Two tiles of 4 x 4 in RGBA: a green ground and a red one with a see-through
+// pixel at (1, 1) (alpha 0) and another at (2, 2) (alpha 127; alpha 128 at (3, 3)
+// stays red). Imported with --transparent 7, painted over the ground on plane 2
+// and rendered: the ground shows through exactly there; the exported sheet marks
+// entry 7 see-through and comes back as the same tiles.
+TEST(Convert, TransparentEntryThroughImportRenderAndExport)
+{
+    std::string dir = make_temp_dir();
+    write_bytes(dir + "/two.png",
+                make_png(8, 4, PNG_COLOR_TYPE_RGB_ALPHA, 4, [](int x, int y, uint8_t *p) {
+                    bool red = x >= 4;
+                    p[0] = red ? on_grid(60) : on_grid(4);
+                    p[1] = red ? on_grid(2) : on_grid(50);
+                    p[2] = on_grid(3);
+                    p[3] = !red               ? 255
+                           : x == 5 && y == 1 ? 0
+                           : x == 6 && y == 2 ? 127
+                           : x == 7 && y == 3 ? 128
+                                              : 255;
+                }));
+    Result r = run({"import", dir + "/two.png", "--tile", "4x4", "--transparent", "7", "-o",
+                    dir + "/t.tl", "--palette-out", dir + "/t.pl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(": 2 colours,"), std::string::npos) << r.out; // see-through pixels aside
+    TileSetData t = read_tiles(dir + "/t.tl");
+    ASSERT_EQ(t.count, 2);
+    auto px = [&](int n, int x, int y) { return t.tile(n)[x * 4 + y]; };
+    EXPECT_EQ(px(2, 1, 1), 7);
+    EXPECT_EQ(px(2, 2, 2), 7);
+    uint8_t red = px(2, 0, 0), green = px(1, 0, 0);
+    EXPECT_EQ(px(2, 3, 3), red); // alpha 128: drawn, in its own colour
+    EXPECT_NE(red, 7);
+    EXPECT_NE(green, 7);
+    EXPECT_NE(red, green);
+
+    MapData m = cleared_map(4, 4);
+    for (MapCell &c : m.cells)
+        c.plane[0] = 1;
+    m.at(0, 0).plane[1] = 2;
+    write_bytes(dir + "/m.mp", map_encode_data(m));
+    ASSERT_EQ(run({"render", dir + "/m.mp", dir + "/t.tl", dir + "/t.pl", "-o", dir + "/see.png",
+                   "--transparent", "7"})
+                  .status,
+              0);
+    ASSERT_EQ(run({"render", dir + "/m.mp", dir + "/t.tl", dir + "/t.pl", "-o", dir + "/flat.png"})
+                  .status,
+              0);
+    for (const char *name : {"see.png", "flat.png"}) {
+        std::vector<uint8_t> b = bytes_of(dir + "/" + name);
+        PngPicture pic;
+        std::string why;
+        ASSERT_TRUE(png_decode(b.data(), b.size(), pic, why)) << why;
+        bool see = std::string(name) == "see.png";
+        auto at = [&](int x, int y) { return pic.pixels[size_t(y) * pic.width + x]; };
+        EXPECT_EQ(at(1, 1), see ? green : 7) << name;
+        EXPECT_EQ(at(2, 2), see ? green : 7) << name;
+        EXPECT_EQ(at(0, 0), red) << name;
+        EXPECT_EQ(at(3, 3), red) << name;
+        EXPECT_EQ(at(5, 1), green) << name; // the next cell: ground only
+    }
+
+    ASSERT_EQ(
+        run({"export", dir + "/m.mp", dir + "/t.tl", dir + "/t.pl", "--transparent", "7"}).status,
+        0);
+    std::vector<uint8_t> b = bytes_of(dir + "/t.png");
+    PngPicture sheet;
+    std::string why;
+    ASSERT_TRUE(png_decode(b.data(), b.size(), sheet, why)) << why;
+    ASSERT_TRUE(sheet.indexed);
+    for (int i = 0; i < 256; i++)
+        EXPECT_EQ(sheet.palette_alpha[i], i == 7 ? 0 : 255) << i;
+    ASSERT_EQ(run({"import", dir + "/t.png", "--tile", "4x4", "--transparent", "7", "-o",
+                   dir + "/back.tl", "--palette-out", dir + "/back.pl"})
+                  .status,
+              0);
+    EXPECT_EQ(bytes_of(dir + "/back.tl"), bytes_of(dir + "/t.tl"));
+    EXPECT_EQ(bytes_of(dir + "/back.pl"), bytes_of(dir + "/t.pl"));
+}
+
+namespace
+{
+
+struct ImportCase {
+    const char *what;
+    std::function<std::vector<uint8_t>()> sheet;
+    std::vector<std::string> args; // after "import SHEET"
+    int status;
+    const char *out, *err; // text each must hold ("" = anything on out, nothing on err)
+    std::function<void(const TileSetData &, const RGB *pal)> check;
+};
+
+// A 256-entry palette: entry i is (i & 63, (i >> 2) & 63, 63 - (i & 63)) on the
+// 6-bit scale, with chosen entries changed.
+std::vector<Rgb8> grid_palette(std::map<int, Rgb8> changes = {})
+{
+    std::vector<Rgb8> p(256);
+    for (int i = 0; i < 256; i++)
+        p[size_t(i)] = Rgb8{on_grid(i & 63), on_grid((i >> 2) & 63), on_grid(63 - (i & 63))};
+    for (auto &[i, c] : changes)
+        p[size_t(i)] = c;
+    return p;
+}
+
+// 300 tiles of 4 x 4 (80 x 60), tile n filled with index n % 256, in a palette
+// with the editor's interface colours where it shows them.
+std::vector<uint8_t> numbered_sheet()
+{
+    return make_png(
+        80, 60, PNG_COLOR_TYPE_PALETTE, 1,
+        [](int x, int y, uint8_t *p) { *p = uint8_t((y / 4 * 20 + x / 4 + 1) % 256); },
+        grid_palette({{0, {0, 0, 0}},
+                      {252, {0, 0, on_grid(52)}},
+                      {253, {on_grid(12), on_grid(12), on_grid(12)}},
+                      {254, {on_grid(32), on_grid(32), on_grid(32)}},
+                      {255, {on_grid(52), on_grid(52), on_grid(52)}}}));
+}
+
+const ImportCase IMPORT_CASES[] = {
+    {"tRNS palette: see-through entries go to --transparent",
+     [] {
+         return make_png(8, 4, PNG_COLOR_TYPE_PALETTE, 1,
+                         [](int x, int, uint8_t *p) {
+                             *p = uint8_t(x < 4 ? 2 : x == 4 ? 1 : 3);
+                         },
+                         {{0, 0, 0}, {200, 10, 10}, {10, 200, 10}, {10, 10, 200}}, {255, 0});
+     },
+     {"--transparent", "9"},
+     0,
+     "indexed, its palette of 4 colours kept",
+     "",
+     [](const TileSetData &t, const RGB *pal) {
+         EXPECT_EQ(t.tile(1)[0], 2);
+         EXPECT_EQ(t.tile(2)[0], 9); // column 0 of tile 2 was entry 1, alpha 0
+         EXPECT_EQ(t.tile(2)[4], 3);
+         EXPECT_EQ(pal[2].g, scale_8_to_6(200));
+     }},
+    {"tRNS palette without --transparent: said so",
+     [] {
+         return make_png(4, 4, PNG_COLOR_TYPE_PALETTE, 1, [](int, int, uint8_t *p) { *p = 1; },
+                         {{0, 0, 0}, {200, 10, 10}}, {255, 0});
+     },
+     {},
+     0,
+     "",
+     "16 pixel(s) are see-through (tRNS) and keep their hidden colours",
+     [](const TileSetData &t, const RGB *) { EXPECT_EQ(t.tile(1)[0], 1); }},
+    {"tRNS palette mapped onto a palette",
+     [] {
+         return make_png(8, 4, PNG_COLOR_TYPE_PALETTE, 1,
+                         [](int x, int, uint8_t *p) { *p = uint8_t(x < 4 ? 1 : 0); },
+                         {{0, 0, 0}, {on_grid(60), on_grid(15), on_grid(3)}}, {0});
+     },
+     {"--transparent", "0", "--palette", "@grid.pl"},
+     0,
+     "1 colours, mapped onto",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         EXPECT_EQ(t.tile(2)[0], 0);
+         EXPECT_EQ(t.tile(1)[0], 60); // entry 60 of the grid palette: (60, 15, 3)
+     }},
+    {"entries 0 and 252..255 in their own colours: a warning",
+     [] {
+         return make_png(
+             8, 4, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int y, uint8_t *p) {
+                 *p = uint8_t(x == 0 ? 0 : x == 1 && y == 0 ? 253 : x == 2 ? 252 : 9);
+             },
+             grid_palette({{0, {250, 0, 0}}, {252, {0, 0, on_grid(52)}}, {253, {0, 250, 0}}}));
+     },
+     {},
+     0,
+     "indexed, its palette of 256 colours kept",
+     "warning: entries 0 (4 pixels), 253 (1 pixels) hold colours of the sheet's own",
+     [](const TileSetData &t, const RGB *) {
+         EXPECT_EQ(t.tile(1)[0], 0);
+         EXPECT_EQ(t.tile(1)[2 * 4], 252); // the editor's own colour there: no word
+     }},
+    {"--avoid-ui moves them to the nearest other entries",
+     [] {
+         return make_png(
+             4, 4, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int, uint8_t *p) {
+                 *p = uint8_t(x == 0 ? 0 : x == 1 ? 255 : 9);
+             },
+             grid_palette({{0, {on_grid(40), on_grid(10), on_grid(23)}},
+                           {255, {on_grid(50), on_grid(12), on_grid(13)}}}));
+     },
+     {"--avoid-ui"},
+     0,
+     "entries 0 (4 pixels), 255 (4 pixels) moved to the nearest other entries; mean error 0.00",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         EXPECT_EQ(t.tile(1)[0], 40); // the grid's (40, 10, 23)
+         EXPECT_EQ(t.tile(1)[4], 50); // (50, 12, 13)
+         EXPECT_EQ(t.tile(1)[8], 9);
+     }},
+    {"an index beyond the PLTE: damaged",
+     [] {
+         return make_png(4, 4, PNG_COLOR_TYPE_PALETTE, 1,
+                         [](int x, int y, uint8_t *p) { *p = uint8_t(x == 3 && y == 3 ? 4 : 1); },
+                         {{0, 0, 0}, {9, 9, 9}, {1, 2, 3}, {4, 5, 6}});
+     },
+     {},
+     1,
+     "",
+     "damaged or cut-off PNG data (a pixel uses palette entry 4; the palette has 4 entries)",
+     nullptr},
+    {"--first past 255",
+     numbered_sheet,
+     {"--first", "200"},
+     0,
+     "",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         ASSERT_EQ(t.count, 101);
+         EXPECT_EQ(t.tile(1)[0], 200);
+         EXPECT_EQ(t.tile(101)[15], 300 % 256);
+     }},
+    {"--first with --count",
+     numbered_sheet,
+     {"--first", "46", "--count", "255"},
+     0,
+     "",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         ASSERT_EQ(t.count, 255);
+         EXPECT_EQ(t.tile(1)[0], 46);
+         EXPECT_EQ(t.tile(255)[0], 300 % 256);
+     }},
+    {"--first and --count past the end",
+     numbered_sheet,
+     {"--first", "47", "--count", "255"},
+     1,
+     "",
+     "--first 47 --count 255: the sheet holds only 300 tiles",
+     nullptr},
+    {"--first past the end",
+     numbered_sheet,
+     {"--first", "301"},
+     1,
+     "",
+     "--first 301: the sheet holds only 300 tiles",
+     nullptr},
+    {"more than 255 from --first on",
+     numbered_sheet,
+     {"--first", "40"},
+     1,
+     "",
+     "the sheet holds 261 tiles of 4 x 4 from tile 40 on; a tile list file holds at most 255 "
+     "(use --first and --count)",
+     nullptr},
+    {"the palette comes from the tiles taken",
+     [] {
+         // Tile 1 in 3 colours on the 6-bit grid; tile 2 in a thousand others.
+         return make_png(8, 4, PNG_COLOR_TYPE_RGB, 3, [](int x, int y, uint8_t *p) {
+             if (x < 4) {
+                 p[0] = on_grid(x * 20);
+                 p[1] = on_grid(10);
+                 p[2] = on_grid(y % 2 ? 5 : 50);
+                 if (x == 3)
+                     p[0] = on_grid(0);
+             } else {
+                 p[0] = uint8_t(x * 37 + y * 11);
+                 p[1] = uint8_t(x * 5 + y * 71);
+                 p[2] = uint8_t(x * y * 13);
+             }
+         });
+     },
+     {"--count", "1"},
+     0,
+     "6 colours, reduced to 256 with libimagequant; mean error 0.00",
+     "",
+     [](const TileSetData &t, const RGB *) { EXPECT_EQ(t.count, 1); }},
+    {"alpha edges without --transparent: laid over black",
+     [] {
+         return make_png(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 2, [](int x, int, uint8_t *p) {
+             p[0] = 252;
+             p[1] = uint8_t(x == 0 ? 127 : x == 1 ? 128 : x == 2 ? 0 : 255);
+         });
+     },
+     {"--palette", "@grid.pl"},
+     0,
+     "mapped onto",
+     "",
+     [](const TileSetData &t, const RGB *pal) {
+         auto grey = [&](int x) { return pal[t.tile(1)[x * 4]]; };
+         EXPECT_NEAR(scale_6_to_8(grey(0).r), 126, 12); // 252 * 127 / 255
+         EXPECT_NEAR(scale_6_to_8(grey(1).r), 126, 12);
+         EXPECT_EQ(t.tile(1)[2 * 4], 0); // black: entry 0 of the palette as shown
+     }},
+    {"alpha edges with --transparent: below 128 see-through",
+     [] {
+         return make_png(4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 4, [](int x, int, uint8_t *p) {
+             p[0] = on_grid(60);
+             p[1] = on_grid(15);
+             p[2] = on_grid(3);
+             p[3] = uint8_t(x == 0 ? 127 : x == 1 ? 128 : x == 2 ? 0 : 255);
+         });
+     },
+     {"--transparent", "60", "--palette", "@grid.pl"},
+     0,
+     "1 colours, mapped onto",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         EXPECT_EQ(t.tile(1)[0], 60);     // alpha 127
+         EXPECT_EQ(t.tile(1)[2 * 4], 60); // alpha 0
+         EXPECT_NE(t.tile(1)[1 * 4], 60); // alpha 128: its colour, which is entry
+         EXPECT_NE(t.tile(1)[3 * 4], 60); // 60's, goes to the nearest other entry
+         EXPECT_EQ(t.tile(1)[1 * 4], t.tile(1)[3 * 4]);
+     }},
+    {"grey and interlaced, reduced",
+     [] {
+         std::vector<uint8_t> png;
+         return make_png(
+             8, 8, PNG_COLOR_TYPE_GRAY, 1,
+             [](int x, int y, uint8_t *p) { *p = on_grid(x * 8 + y); }, {}, {}, true);
+     },
+     {"--tile", "4x8"},
+     0,
+     "64 colours, reduced to 256 with libimagequant; mean error 0.00",
+     "",
+     [](const TileSetData &t, const RGB *pal) {
+         EXPECT_EQ(t.count, 2);
+         EXPECT_EQ(pal[t.tile(2)[3 * 8 + 5]].r, 7 * 8 + 5); // pixel (7, 5)
+     }},
+};
+
+} // namespace
+
+TEST(Convert, ImportCases)
+{
+    for (const ImportCase &c : IMPORT_CASES) {
+        SCOPED_TRACE(c.what);
+        std::string dir = make_temp_dir();
+        std::vector<Rgb8> grid = grid_palette();
+        PALETTE g;
+        for (int i = 0; i < 256; i++)
+            g[i] = RGB{scale_8_to_6(grid[size_t(i)].r), scale_8_to_6(grid[size_t(i)].g),
+                       scale_8_to_6(grid[size_t(i)].b), 0};
+        write_bytes(dir + "/grid.pl", palette_encode(g));
+        write_bytes(dir + "/sheet.png", c.sheet());
+        std::vector<std::string> args = {"import",        dir + "/sheet.png", "-o",
+                                         dir + "/out.tl", "--palette-out",    dir + "/out.pl"};
+        bool tile_given = false;
+        for (const std::string &a : c.args) {
+            args.push_back(a[0] == '@' ? dir + "/" + a.substr(1) : a);
+            tile_given |= a == "--tile";
+        }
+        if (!tile_given) {
+            args.push_back("--tile");
+            args.push_back("4x4");
+        }
+        Result r = run(args);
+        ASSERT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        if (*c.err)
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, "");
+        if (c.status != 0) {
+            EXPECT_EQ(files_in(dir), (std::set<std::string>{"grid.pl", "sheet.png"}));
+            continue;
+        }
+        RGB pal[256];
+        ASSERT_EQ(palette_read_file(dir + "/out.pl", PAL_FILE_SIZE, pal), PAL_OK);
+        if (c.check)
+            c.check(read_tiles(dir + "/out.tl"), pal);
+    }
+}
+
+// 45 bytes: a 1 x 1 picture's header, then a tEXt chunk that declares 0x7fffffff
+// bytes and holds four. libpng allocated (and zeroed) the declared length before
+// reading it: 2.1 GB for 45 bytes. It is refused as damaged, in a child process
+// whose peak memory must grow by less than 50 MB.
+TEST(Convert, ChunkDeclaringGigabytesIsRefusedWithoutTheMemory)
+{
+    std::string dir = make_temp_dir();
+    std::string sheet =
+        std::string(GRIDLOOM_SOURCE_DIR) + "/tests/data/convert/huge_text_chunk.png";
+    ASSERT_EQ(read_file(sheet).size(), 45u);
+    int pipe_fd[2];
+    ASSERT_EQ(pipe(pipe_fd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_fd[0]);
+        rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        Result r = run({"import", sheet, "--tile", "4x4", "-o", dir + "/x.tl"});
+        getrusage(RUSAGE_SELF, &after);
+        std::string report = std::to_string(r.status) + " " +
+                             std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + r.err;
+        [[maybe_unused]] ssize_t n = write(pipe_fd[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipe_fd[1]);
+    std::string report;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(pipe_fd[0], buf, sizeof buf)) > 0)
+        report.append(buf, size_t(n));
+    close(pipe_fd[0]);
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    std::istringstream in(report);
+    int status = -1;
+    long grown_kb = -1;
+    in >> status >> grown_kb;
+    EXPECT_EQ(status, 1) << report;
+    EXPECT_GE(grown_kb, 0) << report;
+    EXPECT_LT(grown_kb, 50 * 1024) << report;
+    EXPECT_NE(report.find("huge_text_chunk.png: damaged or cut-off PNG data"), std::string::npos)
+        << report;
+    EXPECT_TRUE(files_in(dir).empty());
+}
+
+// An export killed at any moment leaves either the old map or the new one, and a
+// new map only beside its new sheet and tile set: the map is renamed last.
+TEST(Convert, KilledExportNeverLeavesANewMapBesideAnOldSheet)
+{
+    Fixture f;
+    MapData big = cleared_map(192, 192);
+    for (size_t i = 0; i < big.cells.size(); i++)
+        for (int p = 0; p < NUM_PLANES; p++)
+            big.cells[i].plane[p] = uint8_t(1 + (i + size_t(p)) % 5);
+    write_bytes(f.at("level.mp"), map_encode_data(big));
+    const char *names[] = {"level.tmx", "art.tsx", "art.png"};
+    // The kills fall around the end of a whole run, where the renames are.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(f.export_as("tmx").status, 0);
+    long whole_us = long(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::steady_clock::now() - started)
+                             .count());
+    int new_maps = 0;
+    for (int round = 0; round < 100; round++) {
+        for (const char *name : names)
+            write_file(f.at(name), "old");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream out, err;
+            const char *argv[] = {"gridloom-convert", "export", nullptr, nullptr, nullptr};
+            std::string map = f.at("level.mp"), tiles = f.at("art.tl"), pal = f.at("colours.pl");
+            argv[2] = map.c_str();
+            argv[3] = tiles.c_str();
+            argv[4] = pal.c_str();
+            _exit(convert_main(5, argv, out, err));
+        }
+        usleep(useconds_t(whole_us * (70 + round * 37 % 50) / 100)); // 70% .. 120% of a run
+        kill(child, SIGKILL);
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        bool map_new = read_file(f.at("level.tmx")) != "old";
+        if (map_new) {
+            new_maps++;
+            EXPECT_NE(read_file(f.at("art.tsx")), "old") << "round " << round;
+            EXPECT_NE(read_file(f.at("art.png")), "old") << "round " << round;
+        }
+    }
+    // Some rounds get as far as the map (the test sees both sides).
+    RecordProperty("new_maps", new_maps);
 }

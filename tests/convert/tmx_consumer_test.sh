@@ -2,9 +2,11 @@
 # An exported TMX read by real consumers of the format. Usage:
 #   tmx_consumer_test.sh python|tiled GRIDLOOM_CONVERT SOURCE_DIR
 # python: Python's xml module finds it well-formed, with width x height numbers
-# in every layer's CSV data. tiled: Tiled exports it to JSON and its layers,
-# data and cell objects match our own TMJ export (skipped, status 77, when Tiled
-# is not installed).
+# in every layer's CSV data. tiled: Tiled exports it, with its tile set in a
+# file and embedded, to JSON, and the layers, data and cell objects match our
+# own TMJ export (which embeds its tile set); Tiled's CSV export is our CSV byte
+# for byte; tmxrasterizer draws each as our render (skipped, status 77, when
+# Tiled is not installed).
 set -euo pipefail
 consumer=$1 convert=$2 src=$3
 work=$(mktemp -d)
@@ -15,7 +17,9 @@ export HOME="$work/home" XDG_STATE_HOME="$work/state"
 cp "$src/data/sample.mp" "$src/data/sample.tl" "$src/data/default.pl" "$work/"
 cd "$work"
 "$convert" export sample.mp sample.tl default.pl --to tmx -o map.tmx >/dev/null
+"$convert" export sample.mp sample.tl default.pl --to tmx -o embedded.tmx --tileset embedded >/dev/null
 "$convert" export sample.mp sample.tl default.pl --to tmj -o map.tmj >/dev/null
+"$convert" export sample.mp sample.tl default.pl --to tmj -o external.tmj --tileset external >/dev/null
 
 case $consumer in
 python)
@@ -42,12 +46,14 @@ tiled)
     echo "tiled is not installed: skipped"
     exit 77
   fi
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work tiled --export-map json map.tmx by-tiled.json \
-    >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+  chmod 700 "$work" # Qt wants its runtime directory private
+  export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+  for map in map embedded; do
+    tiled --export-map json $map.tmx $map-by-tiled.json >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+  done
   python3 - <<'PY'
 import json
 ours = json.load(open("map.tmj"))
-theirs = json.load(open("by-tiled.json"))
 def layers(m):
     out = []
     for l in m["layers"]:
@@ -59,22 +65,33 @@ def layers(m):
                           for o in l["objects"])
             out.append((l["name"], objs))
     return out
-for key in ("width", "height", "tilewidth", "tileheight", "orientation"):
-    assert ours[key] == theirs[key], key
-assert layers(ours) == layers(theirs), "layers differ"
-print("tiled: %d layers match" % len(theirs["layers"]))
+for name in ("map-by-tiled.json", "embedded-by-tiled.json"):
+    theirs = json.load(open(name))
+    for key in ("width", "height", "tilewidth", "tileheight", "orientation"):
+        assert ours[key] == theirs[key], (name, key)
+    assert layers(ours) == layers(theirs), name + ": layers differ"
+    cells = [l for l in theirs["layers"] if l["name"] == "cells"]
+    assert cells and cells[0]["visible"] is False, name + ": the cells layer is shown"
+print("tiled: %d layers match, tile set external and embedded" % len(theirs["layers"]))
 PY
-  # Tiled's own drawing of the map (through the tile set file and the sheet it
-  # names) is our render, pixel for pixel; the cell rectangles are hidden.
+  # Tiled's CSV export (a file a layer, "NAME_LAYER.csv") is ours byte for byte.
+  tiled --export-map csv map.tmx by-tiled.csv >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+  "$convert" export sample.mp sample.tl default.pl --to csv -o ours.csv >/dev/null
+  for plane in 1 2; do
+    cmp "by-tiled_plane $plane.csv" "ours-plane$plane.csv" || { echo "CSV of plane $plane differs"; exit 1; }
+  done
+  echo "tiled: its CSV export is ours"
+  # Tiled's own drawing of the map (through the tile set, in a file or embedded,
+  # and the sheet it names) is our render, pixel for pixel; the cell rectangles
+  # stay out, as their layer is hidden.
   if command -v tmxrasterizer >/dev/null 2>&1; then
     "$convert" render sample.mp sample.tl default.pl -o ours.png >/dev/null
-    for map in map.tmx map.tmj; do
-      QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work tmxrasterizer --hide-layer cells \
-        "$map" "$map.png" >tiled.log 2>&1 || { cat tiled.log; exit 1; }
+    for map in map.tmx embedded.tmx map.tmj external.tmj; do
+      tmxrasterizer "$map" "$map.png" >tiled.log 2>&1 || { cat tiled.log; exit 1; }
       differ=$(compare -metric AE "$map.png" ours.png null: 2>&1) || true
       [ "$differ" = 0 ] || { echo "tmxrasterizer $map: $differ pixels differ from our render"; exit 1; }
     done
-    echo "tiled: tmxrasterizer draws both maps as our render"
+    echo "tiled: tmxrasterizer draws the four maps as our render"
   fi
   ;;
 *)

@@ -102,3 +102,54 @@ TEST(Snapshot, PaletteRoundTrips)
     EXPECT_EQ(std::memcmp(out, pal, sizeof(PALETTE)), 0);
     palette_apply(saved);
 }
+
+// The load and save take the file's bytes straight into and out of the map: the
+// same state and bytes as parsing into plain data and applying it, for a full
+// map and a small one over a used one; a refused file changes nothing.
+TEST(Snapshot, MapFileFormAgreesWithParseAndApply)
+{
+    for (auto size : {std::pair<int, int>{192, 192}, {5, 4}}) {
+        MapData map;
+        map.width = size.first;
+        map.height = size.second;
+        map.cells.resize(size_t(map.width) * map.height);
+        for (size_t i = 0; i < map.cells.size(); i++) {
+            clear_cell(map.cells[i]);
+            map.cells[i].plane[i % NUM_PLANES] = int32_t(i % 256);
+            map.cells[i].value[i % NUM_VALUES] = int32_t(i % 200);
+            map.cells[i].flag[i % NUM_FLAGS] = 'A' + char(i % NUM_FLAGS);
+        }
+        std::strcpy(map.cells.back().string, "twelve chars");
+        const std::vector<uint8_t> file = map_encode_data(map);
+
+        clear_all_cells();
+        mapinfo[191][191].plane[0] = 7; // a used map beneath: every cell is replaced
+        ASSERT_EQ(map_apply_file(file.data(), file.size()), MAP_OK);
+        MapData via_file;
+        map_snapshot_all(via_file);
+        EXPECT_EQ(map_snapshot_file(), file);
+
+        MapData parsed;
+        ASSERT_EQ(map_parse(file.data(), file.size(), parsed), MAP_OK);
+        ASSERT_EQ(map_apply(parsed), 0);
+        MapData via_parse;
+        map_snapshot_all(via_parse);
+        ASSERT_EQ(via_file.cells.size(), via_parse.cells.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < via_file.cells.size(); i++) {
+            const MapCell &f = via_file.cells[i], &p = via_parse.cells[i];
+            differ += std::memcmp(f.plane, p.plane, sizeof f.plane) != 0 ||
+                      std::memcmp(f.flag, p.flag, sizeof f.flag) != 0 ||
+                      std::memcmp(f.value, p.value, sizeof f.value) != 0 ||
+                      std::memcmp(f.string, p.string, sizeof f.string) != 0;
+        }
+        EXPECT_EQ(differ, 0u) << map.width << " x " << map.height;
+
+        std::vector<uint8_t> shorter(file.begin(), file.end() - 1);
+        EXPECT_EQ(map_apply_file(shorter.data(), shorter.size()), MAP_INVALID);
+        EXPECT_EQ(mapsize_x, map.width);
+        EXPECT_EQ(mapinfo[map.width - 1][map.height - 1].plane[0], map.cells.back().plane[0]);
+    }
+    clear_all_cells();
+    mapsize_x = mapsize_y = 64;
+}

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "core/files.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "test_support.h"
 
 namespace

@@ -136,9 +136,12 @@ TEST_F(Pcx, SavedPictureComesBackWithItsPalette)
     }
     std::string dir = make_temp_dir();
     ASSERT_EQ(save_pcx((dir + "/p.pcx").c_str(), src, pal), 0);
-    // Our writer gives the same bytes as Allegro's for a palette within 0..63.
+    // Our writer pads the odd line (see OddWidthIsWrittenWithEvenLines); the
+    // palette within 0..63 is Allegro's, byte for byte.
     ASSERT_EQ(pcx_save(dir + "/q.pcx", src, pal), 0);
-    EXPECT_EQ(read_file(dir + "/q.pcx"), read_file(dir + "/p.pcx"));
+    std::string ours = read_file(dir + "/q.pcx"), allegros = read_file(dir + "/p.pcx");
+    ASSERT_GE(ours.size(), 769u);
+    EXPECT_EQ(ours.substr(ours.size() - 769), allegros.substr(allegros.size() - 769));
 
     set_color_conversion(COLORCONV_TOTAL);
     RGB back[256];
@@ -159,6 +162,55 @@ TEST_F(Pcx, SavedPictureComesBackWithItsPalette)
     EXPECT_EQ(std::memcmp(only, back, sizeof only), 0);
     destroy_bitmap(bmp);
     destroy_bitmap(src);
+}
+
+// A line holds an even count of bytes: an odd width gets one pad byte 0 at the
+// end of each line (outside the picture), an even one none; the picture reads
+// back as it was.
+TEST_F(Pcx, OddWidthIsWrittenWithEvenLines)
+{
+    std::string dir = make_temp_dir();
+    PALETTE pal;
+    std::memset(pal, 0, sizeof pal);
+    for (int w : {1, 4, 5, 33, 64}) {
+        BITMAP *src = create_bitmap_ex(8, w, 3);
+        for (int x = 0; x < w; x++)
+            for (int y = 0; y < 3; y++)
+                putpixel(src, x, y, 200 + (x + y) % 7); // never 0, so the pad shows
+        ASSERT_EQ(pcx_save(dir + "/o.pcx", src, pal), 0) << w;
+        std::string f = read_file(dir + "/o.pcx");
+        ASSERT_GE(f.size(), size_t(PCX_HEADER_SIZE)) << w;
+        const uint8_t *b = reinterpret_cast<const uint8_t *>(f.data());
+        int bpl = b[PCX_OFF_BYTES_PER_LINE] | b[PCX_OFF_BYTES_PER_LINE + 1] << 8;
+        EXPECT_EQ(bpl, w + w % 2) << w;
+        EXPECT_EQ(b[PCX_OFF_XMAX] | b[PCX_OFF_XMAX + 1] << 8, w - 1) << w;
+        // Each line's runs: the pad byte is the last of the line, and 0.
+        size_t at = PCX_HEADER_SIZE;
+        for (int y = 0; y < 3; y++) {
+            std::vector<int> line;
+            while (static_cast<int>(line.size()) < bpl) {
+                int n = 1, v = b[at++];
+                if ((v & 0xC0) == 0xC0) {
+                    n = v & 0x3F;
+                    v = b[at++];
+                }
+                line.insert(line.end(), n, v);
+            }
+            ASSERT_EQ(static_cast<int>(line.size()), bpl) << w << " line " << y;
+            if (w % 2) {
+                EXPECT_EQ(line.back(), 0) << w << " line " << y;
+            }
+        }
+        PcxResult why;
+        BITMAP *back = pcx_load_checked(dir + "/o.pcx", nullptr, &why);
+        ASSERT_NE(back, nullptr) << w << " " << why;
+        EXPECT_EQ(back->w, w);
+        for (int x = 0; x < w; x++)
+            for (int y = 0; y < 3; y++)
+                EXPECT_EQ(getpixel(back, x, y), getpixel(src, x, y)) << w << " " << x << "," << y;
+        destroy_bitmap(back);
+        destroy_bitmap(src);
+    }
 }
 
 TEST_F(Pcx, ComponentsAbove63AreMaskedOnSave)

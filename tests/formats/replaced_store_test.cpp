@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files.h"
 #include "core/state.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "core/files.h"
 #include "core/func.h"
 #include "core/state.h"
-#include "formats/tile_list.h"
 #include "test_support.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "core/files.h"
 #include "core/state.h"
-#include "formats/map_file.h"
 #include "map_screen_fixture.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"

@@ -120,9 +120,38 @@ TEST_F(FileRoutines, TileListMessagesAndTheTooManyRefusal)
     EXPECT_EQ(read_file(dir + "/many.tl").size(), 15u + 255u * 32 * 32);
 }
 
+// A tile set loaded drops the block too; a tile set or map that fails to load
+// changes nothing.
+TEST_F(FileRoutines, LoadedTileSetDropsTheBlock)
+{
+    ASSERT_EQ(frm5_savetile("set.tl"), 0);
+    write_file(dir + "/bad.tl", "V100TILELIST");
+    struct {
+        const char *name;
+        int result;
+        bool block_kept;
+    } cases[] = {{"set.tl", 0, false}, {"bad.tl", -1, true}, {"none.tl", -1, true}};
+    for (const auto &c : cases) {
+        highlight = -1;
+        highlight_x1 = highlight_y1 = 2;
+        highlight_x2 = highlight_y2 = 5;
+        script::reset();
+        script::tap(KEY_ENTER, 13); // the failure's message
+        EXPECT_EQ(frm5_loadtile(c.name), c.result) << c.name;
+        EXPECT_EQ(highlight == -1, c.block_kept) << c.name;
+        EXPECT_EQ(highlight_x2, 5) << c.name; // dropping leaves the corners
+    }
+    // A map that fails to load keeps the block as well.
+    highlight = -1;
+    script::reset();
+    script::tap(KEY_ENTER, 13);
+    EXPECT_EQ(frm1_loadmap("none.mp"), -1);
+    EXPECT_EQ(highlight, -1);
+}
+
 // Loading a smaller map: a selected cell beyond its last column or row moves to
-// the nearest cell inside, and a block not wholly inside is dropped; the view
-// stays where it was.
+// the nearest cell inside, and the block is dropped (loading any map drops it);
+// the view stays where it was.
 TEST_F(FileRoutines, SmallerMapKeepsTheSelectionInsideIt)
 {
     mapsize_x = 10;
@@ -137,7 +166,7 @@ TEST_F(FileRoutines, SmallerMapKeepsTheSelectionInsideIt)
     } cases[] = {
         {45, 13, true, 45, 13, 50, 20, 9, 11, false},
         {3, 30, false, 0, 0, 0, 0, 3, 11, false},
-        {2, 2, true, 2, 2, 6, 9, 2, 2, true},
+        {2, 2, true, 2, 2, 6, 9, 2, 2, false},
         {2, 2, true, 2, 2, 12, 4, 2, 2, false},
     };
     for (const auto &c : cases) {

@@ -73,6 +73,11 @@ void click_swatch(int column, int row)
 {
     click(384 + 11 * column, 84 + 11 * row);
 }
+void wheel(int notches)
+{
+    script::wheel(notches);
+    settle();
+}
 void press_key(int scancode, int ascii = 0)
 {
     script::tap(scancode, ascii);
@@ -662,6 +667,68 @@ TEST_F(PaletteEditor, LoadOfANameThatMatchesNoFileSaysSo)
     EXPECT_TRUE(same_rgb(global_pal, start));
 }
 
+// The Enter that closes a message box is not left for the list: a page key
+// pressed after it, then a row and LOAD, loads that row's file (before, the
+// row's name step kept the Enter and took the "2" as typed: "a.pl2").
+TEST_F(PaletteEditor, EnterThatClosedAMessageIsNotTypedIntoTheName)
+{
+    PALETTE q;
+    std::memset(q, 20, sizeof q);
+    write_file(dir + "/a.pl", file_of(q));
+    write_file(dir + "/gone.pal", std::string(768, '\x05'));
+    open();
+    click_row(1);
+    passes();
+    fs::remove(dir + "/gone.pal");
+    click(LOAD_X, LOAD_Y);
+    press_key(KEY_ENTER, 13); // closes "Unable To Load Palette File!"
+    press_key(KEY_2, '2');
+    click_row(0);
+    click(LOAD_X, LOAD_Y);
+    EXPECT_FALSE(passes()); // no second message
+    EXPECT_EQ(final_string, "a.pl");
+    EXPECT_EQ(global_pal[1].r, 20);
+}
+
+// After "..\\" or a drive button the highlighted entry is the one entered (by a
+// click on it or KEY_RIGHT) and the one LOAD asks for, not the entry highlighted
+// before: here "sub1" in zz, while the new place lists "many" first and also
+// has a "sub1".
+TEST_F(PaletteEditor, NewPlaceEntersTheHighlightedDirectory)
+{
+    for (const std::string &d :
+         {dir + "/zz/sub1", dir + "/many", dir + "/sub1", ddir + "/many", ddir + "/sub1"})
+        fs::create_directories(d);
+    struct Case {
+        const char *what;
+        std::function<void()> go;
+        std::string place; // where the go leads
+    } cases[] = {
+        {"..\\", [] { click(PARENT_X, PARENT_Y); }, dir},
+        {"drive D:", [] { click(260, 82); }, ddir},
+    };
+    for (const Case &c : cases)
+        for (bool right : {false, true}) {
+            const char *how = right ? ", KEY_RIGHT" : ", a click";
+            dos_init_roots("", dir, ddir, "", dir + "/zz");
+            D_DRIVE = -1;
+            script::reset();
+            open();
+            ASSERT_EQ(names(), std::vector<std::string>{"sub1"}); // highlighted
+            c.go();
+            passes();
+            ASSERT_EQ(cwd(), c.place) << c.what;
+            EXPECT_EQ(final_string, "many") << c.what;
+            if (right)
+                press_key(KEY_RIGHT);
+            else
+                click_row(0);
+            passes();
+            EXPECT_EQ(cwd(), c.place + "/many") << c.what << how;
+            put_away();
+        }
+}
+
 TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
 {
     fs::create_directories(dir + "/empty");
@@ -676,6 +743,8 @@ TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
         {"left", [] { press_key(KEY_LEFT); }},
         {"+", [] { click(PLUS_X, PLUS_Y); }},
         {"-", [] { click(MINUS_X, MINUS_Y); }},
+        {"wheel down", [] { wheel(-1); }},
+        {"wheel up", [] { wheel(1); }},
         {"row 0", [] { click_row(0); }},
         {"..\\", [] { click(PARENT_X, PARENT_Y); }},
         {"drive C:", [] { click(235, 82); }},
@@ -700,6 +769,50 @@ TEST_F(PaletteEditor, EmptyLoadListHasNoSelectionForAnyKeyOrButton)
     click(LOAD_X, LOAD_Y);
     EXPECT_TRUE(passes());
     EXPECT_TRUE(box_shows("Unable To Load Palette File!"));
+}
+
+// The wheel scrolls the list a line a notch, as "-" and "+" do, in both modes.
+TEST_F(PaletteEditor, WheelScrollsTheListAsTheButtonsDo)
+{
+    for (int i = 0; i < 20; i++) {
+        char n[16];
+        std::snprintf(n, sizeof n, "p%02d.pl", i);
+        write_file(dir + "/" + n, "x");
+    }
+    struct Case {
+        const char *what;
+        bool save_mode;
+        std::vector<int> notches;
+        int curlist, curfile;
+    } cases[] = {
+        {"down three", false, {-3}, 3, 0},
+        {"down to the end", false, {-8, -8}, 11, 0},
+        {"up at the top", false, {2}, 0, 0},
+        {"down then up", false, {-5, 2}, 3, 2},
+        {"Save mode, down two", true, {-2}, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        script::reset();
+        open();
+        if (c.save_mode)
+            click(SAVE_X, SAVE_Y);
+        for (int n : c.notches)
+            wheel(n);
+        passes();
+        EXPECT_EQ(SAVE != 0, c.save_mode);
+        EXPECT_EQ(curlist, c.curlist);
+        EXPECT_EQ(curfile, c.curfile);
+        // The list shows the window as it now is: row 0 holds entry curlist.
+        BITMAP *shown = create_bitmap_ex(8, 640, 480);
+        blit(vscreen, shown, 0, 0, 0, 0, 640, 480);
+        frm2_drawdir();
+        for (int y = 95; y <= 215; y++)
+            for (int x = 200; x <= 300; x++)
+                ASSERT_EQ(px(x, y), getpixel(shown, x, y)) << x << "," << y;
+        destroy_bitmap(shown);
+        put_away();
+    }
 }
 
 // --- saving ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "frm3_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/sampler.h"
 #include "formats/pcx.h"
@@ -74,6 +75,15 @@ std::string wide()
 std::string tall()
 {
     return picture_bytes(480, 361);
+}
+// Beyond the 4096 that the palette-from-picture path takes: still the size message.
+std::string wider_than_4096()
+{
+    return picture_bytes(4097, 2);
+}
+std::string taller_than_4096()
+{
+    return picture_bytes(2, 5000);
 }
 std::string short_file()
 {
@@ -171,11 +181,33 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"not pcx", not_pcx, "text.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0},
         LoadCase{"24-bit", three_planes, "rgb.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0},
         LoadCase{"truncated", truncated, "cut.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0},
-        LoadCase{"65535 square", huge_header, "huge.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0},
+        LoadCase{"wider than 4096", wider_than_4096, "w4097.pcx", NO_QUESTION, TOO_LARGE, UNCHANGED,
+                 0, 0},
+        LoadCase{"taller than 4096", taller_than_4096, "h5000.pcx", NO_QUESTION, TOO_LARGE,
+                 UNCHANGED, 0, 0},
+        // judged by the header alone, before its data is found short
+        LoadCase{"65535 square", huge_header, "huge.pcx", NO_QUESTION, TOO_LARGE, UNCHANGED, 0, 0},
         LoadCase{"missing", nullptr, "nothere.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0},
         LoadCase{"no such directory", nullptr, "nodir\\x.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0,
                  0},
         LoadCase{"a directory", nullptr, "dir.pcx", NO_QUESTION, UNABLE, UNCHANGED, 0, 0}));
+
+// A file longer than the reader takes whole is judged by its header: a picture
+// too large gets the size message, any other is refused unread. (Sparse files:
+// only the header is on disk.)
+TEST_F(TileEditorTest, FileAboveTheReadCapIsJudgedByItsHeader)
+{
+    make_tiles(32, 32, 1);
+    for (bool large : {true, false}) {
+        std::string path = dir + "/cap.pcx";
+        write_file(path, (large ? picture_bytes(2, 5000) : picture_bytes(32, 32)).substr(0, 128));
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(PCX_MAX_FILE) + 1), 0);
+        script::reset();
+        EXPECT_THROW(frm3_loadpcx("cap.pcx"), ScriptExhausted);
+        EXPECT_TRUE(shows_message(large ? TOO_LARGE : UNABLE)) << large;
+        EXPECT_EQ(tile_bytes(1), pattern_bytes(1));
+    }
+}
 
 // "Resize" of a 100 x 20 picture into 32 x 32 takes columns and rows by the
 // 16.16 rule.

@@ -73,6 +73,11 @@ void hold_right(int x, int y, int frames)
     script::release(2);
     settle();
 }
+void wheel(int notches)
+{
+    script::wheel(notches);
+    settle();
+}
 void enter()
 {
     script::tap(KEY_ENTER, 13);
@@ -347,7 +352,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ListScrollCase{"five entries: plus does nothing", 5,
                                      [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0, "f00.mp"},
                       ListScrollCase{"five entries: downs stop on row 4", 5,
-                                     [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"}),
+                                     [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"},
+                      // The wheel: a notch is a line, down as "+", up as "-".
+                      ListScrollCase{"wheel down, three notches", 20, [] { wheel(-3); }, 3, 0,
+                                     "f00.mp"},
+                      ListScrollCase{"wheel down stops at 11", 20,
+                                     [] {
+                                         wheel(-5);
+                                         wheel(-5);
+                                         wheel(-5);
+                                     },
+                                     11, 0, "f00.mp"},
+                      ListScrollCase{"wheel up at the top does nothing", 20, [] { wheel(2); }, 0,
+                                     0, "f00.mp"},
+                      ListScrollCase{"wheel up keeps the bar on row 8", 20,
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         wheel(1);
+                                     },
+                                     3, 8, "f12.mp"},
+                      ListScrollCase{"five entries: the wheel does nothing", 5,
+                                     [] { wheel(-2); }, 0, 0, "f00.mp"}),
     [](const ::testing::TestParamInfo<ListScrollCase> &i) {
         return "case" + std::to_string(i.index);
     });

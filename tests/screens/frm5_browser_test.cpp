@@ -331,6 +331,88 @@ TEST_F(Browser, StepsStopAtBothEnds)
     EXPECT_EQ(curtile, 11);
 }
 
+// The wheel steps the tile as "<" (away from the person) and ">" do, a tile a
+// notch, stopping at both ends; the strip and the label follow.
+TEST_F(Browser, WheelStepsAsTheArrowsDo)
+{
+    struct Case {
+        int tiles, cur;
+        std::vector<int> notches;
+        int cur_after;
+    } cases[] = {
+        {20, 10, {1}, 9},     {20, 10, {-1}, 11},     {20, 10, {-3}, 13}, {20, 10, {2, -5}, 13},
+        {20, 3, {5}, 1},      {20, 18, {-5}, 20},     {1, 1, {1}, 1},     {1, 1, {-1}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tiles << " tiles from " << c.cur);
+        make_set(c.tiles, 32);
+        curtile = c.cur;
+        script::reset();
+        for (int n : c.notches) {
+            script::wheel(n);
+            script::wait(1);
+        }
+        EXPECT_FALSE(browse());
+        EXPECT_EQ(curtile, c.cur_after);
+        EXPECT_EQ(px(slot_left(current_slot()) + 3, wy1() + 23), c.cur_after);
+        char label[32];
+        std::snprintf(label, sizeof label, "Current Tile: %d", c.cur_after);
+        EXPECT_TRUE(shows_text(150, wy1() + 5, 293, wy1() + 15, label, 150, wy1() + 5));
+        frm5_close();
+    }
+}
+
+// A click on a slot that shows a tile makes it current on the release (the
+// pointer is held to the slot meanwhile) and repaints the strip under the
+// fixed frame; a click on an empty slot or between slots does nothing.
+TEST_F(Browser, StripClickMakesThatTileCurrent)
+{
+    struct Case {
+        int tiles, size, cur;
+        int slot, dx, dy; // where: slot, and from its top-left pixel
+        int cur_after;
+    } cases[] = {
+        // 32 x 32: 13 slots, the current tile in slot 5
+        {80, 32, 6, 0, 0, 0, 1},    {80, 32, 6, 6, 16, 16, 7}, {80, 32, 6, 12, 31, 31, 13},
+        {20, 32, 20, 12, 5, 5, 20}, // past the last tile: an empty slot
+        {80, 32, 1, 0, 5, 5, 1},    // before the first tile: an empty slot
+        {80, 32, 6, 3, 32, 5, 6},   // the gap right of slot 3
+        {80, 32, 6, 3, 5, 32, 6},   // below the strip
+        // 4 x 4: 58 slots, the current tile in slot 28
+        {80, 4, 40, 0, 0, 0, 12},   {80, 4, 40, 30, 2, 3, 42}, {80, 4, 40, 57, 3, 3, 69},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " x " << c.size << " slot " << c.slot
+                                        << " at " << c.dx << "," << c.dy);
+        make_set(c.tiles, c.size);
+        curtile = c.cur;
+        script::reset();
+        const int x = slot_left(c.slot) + c.dx, y = wy1() + 20 + c.dy;
+        script::move(x, y);
+        script::press(1);
+        script::move(x + 200, y + 200); // held: the pointer stays in the slot
+        script::wait(1);
+        script::release(1);
+        script::wait(1);
+        EXPECT_FALSE(browse());
+        EXPECT_EQ(curtile, c.cur_after);
+        EXPECT_EQ(px(slot_left(current_slot()), wy1() + 20), c.cur_after);
+        EXPECT_EQ(px(slot_left(current_slot()) - 1, wy1() + 19), BLIGHT_COLOR);
+        if (c.cur_after != c.cur) {
+            EXPECT_EQ(script::pointer_x(), slot_left(c.slot) + c.size - 1);
+            EXPECT_EQ(px(slot_left(0), wy1() + 20),
+                      c.cur_after - (470 / (c.size + 4)) / 2 + 1 >= 1
+                          ? c.cur_after - (470 / (c.size + 4)) / 2 + 1
+                          : DARK_COLOR);
+        }
+        int x1, y1, x2, y2;
+        script::pointer_range(x1, y1, x2, y2);
+        EXPECT_EQ(x1, 80);
+        EXPECT_EQ(y2, wy2());
+        frm5_close();
+    }
+}
+
 // The strip for the tile sizes at both ends and between: slots, centring, the
 // frame around the current tile, empty slots, the label and the map screen's
 // current-tile panel refreshed in place.

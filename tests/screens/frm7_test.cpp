@@ -6,8 +6,8 @@
 #include <cstring>
 #include <functional>
 
+#include "core/files.h"
 #include "core/func.h"
-#include "formats/map_file.h"
 #include "map_screen_fixture.h"
 #include "screens/frm7.h"
 

@@ -117,6 +117,18 @@ TEST_F(HelpDirect, EveryPageClosesEachWayAndPutsEverythingBack)
     }
 }
 
+// An open page is the screen in front under its own name (the monkey checks the
+// editing state each time a screen takes the front).
+TEST_F(HelpDirect, AnOpenPageTakesTheFront)
+{
+    for (const EntryPoint &e : entry_points) {
+        script::reset();
+        plat_set_context("file selector");
+        EXPECT_THROW(e.open(), ScriptExhausted) << e.name;
+        EXPECT_EQ(script::context(), e.open == about ? "about panel" : "help") << e.name;
+    }
+}
+
 TEST_F(HelpDirect, AnOpenPageHoldsThePointerAndCoversOnlyItsArea)
 {
     Bitmap before = copy_screen();
@@ -295,6 +307,7 @@ TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
     } catch (const ScriptExhausted &) {
     }
     EXPECT_EQ(frm7_bg != nullptr, true) << "the Esc that closed the page closed the editor";
+    EXPECT_EQ(script::context(), "cell attribute editor"); // in front again
     EXPECT_EQ(differing(before.get()), 0);
     EXPECT_EQ(range(), (std::vector<int>{160, 140, 460, 220}));
     EXPECT_EQ(current_flag, 2);

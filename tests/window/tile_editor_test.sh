@@ -24,7 +24,8 @@ PAINT=$(pixel 136 56)
 expect_pixel 186 106 "$PAINT" "grid cell (5, 5)"
 expect_pixel 237 87 "$PAINT" "grid cell (10, 3)"
 expect_pixel 145 55 "$BLACK" "grid cell (1, 0)"
-cp "$WORK/shot.png" "${TMPDIR:-/tmp}/gridloom-tile-editor.png"
+# for a look at the editor: GRIDLOOM_SHOT=path keeps this screenshot
+if [ -n "${GRIDLOOM_SHOT:-}" ]; then cp "$WORK/shot.png" "$GRIDLOOM_SHOT"; fi
 
 # Done (Enter), then "Yes" (Enter) to "Keep changes made to image?".
 press_key Return
