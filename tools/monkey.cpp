@@ -3,12 +3,14 @@
 // across every screen (the map screen's keys open the others), and checks the
 // editing state's invariants each time a screen takes the front and every 64
 // events on the map screen; now and then it loads the largest map and a set
-// of a few hundred tiles. Saves go to a scratch directory that every drive
-// points into. Ends non-zero on a broken invariant, and on a hang (no input
-// taken for 30 s).
+// of a few hundred tiles. Each time the map screen ends, and at the end,
+// undoing every step gives back the state it started with, and redoing them the
+// state it ended with. Saves go to a scratch directory that every drive points
+// into. Ends non-zero on a broken invariant, and on a hang (no input taken for
+// 30 s).
 //   monkey [events, default 1000000] [seed, default 1] [scratch directory]
 //
-// Sections: screens | the random stream | invariants | the run
+// Sections: screens | the random stream | invariants | undoing everything | the run
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,7 +26,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/history.h"
 #include "core/init.h"
+#include "core/snapshot.h"
 #include "core/state.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
@@ -51,12 +55,12 @@ struct MonkeyScreen {
 };
 
 const std::vector<MonkeyScreen> screens = {
-    {"map screen", 0, {KEY_UP,       KEY_DOWN,   KEY_LEFT,      KEY_RIGHT,      KEY_PGUP,
-                       KEY_PGDN,     KEY_HOME,   KEY_END,       KEY_SPACE,      KEY_Z,
-                       KEY_G,        KEY_C,      KEY_OPENBRACE, KEY_CLOSEBRACE, KEY_MINUS_PAD,
-                       KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,       KEY_ENTER,      KEY_SLASH,
-                       KEY_F,        KEY_T,      KEY_M,         KEY_H,          KEY_N,
-                       KEY_L,        KEY_D}},
+    {"map screen",
+     0,
+     {KEY_UP,        KEY_DOWN,     KEY_LEFT,   KEY_RIGHT, KEY_PGUP,  KEY_PGDN,      KEY_HOME,
+      KEY_END,       KEY_SPACE,    KEY_Z,      KEY_G,     KEY_C,     KEY_OPENBRACE, KEY_CLOSEBRACE,
+      KEY_MINUS_PAD, KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,   KEY_ENTER, KEY_SLASH,     KEY_F,
+      KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
@@ -216,7 +220,14 @@ void one_event()
             random_point(x, y);
             script::click(x, y);
         } else {
-            key_press(chance(50) ? KEY_INSERT : KEY_DEL);
+            // With Control: copy, reset, undo (Z), redo (Y, and Z with Shift too).
+            const int k = pick(5);
+            const bool shift_too = k == 4 && mod != KEY_LSHIFT && mod != KEY_RSHIFT;
+            if (shift_too)
+                script::key_down(KEY_LSHIFT);
+            key_press(k == 0 ? KEY_INSERT : k == 1 ? KEY_DEL : k == 3 ? KEY_Y : KEY_Z);
+            if (shift_too)
+                script::key_up(KEY_LSHIFT);
         }
         script::key_up(mod);
     } else if (r < 80) { // a key of the screen in front
@@ -369,8 +380,85 @@ std::string broken_invariant()
     return "";
 }
 
+// --- undoing everything -----------------------------------------------------
+
+// The editing state the history can give back: every cell and the map size,
+// the tile set, the palette.
+struct Edited {
+    MapData map;
+    TileSetData tiles;
+    PALETTE pal;
+};
+
+Edited edited_now()
+{
+    Edited e;
+    map_snapshot_all(e.map);
+    tiles_snapshot(e.tiles);
+    palette_snapshot(e.pal);
+    return e;
+}
+
+// "" when the same, else what differs.
+std::string edited_difference(const Edited &a, const Edited &b)
+{
+    if (a.map.width != b.map.width || a.map.height != b.map.height)
+        return "the map size";
+    for (size_t i = 0; i < a.map.cells.size(); i++) {
+        const MapCell &p = a.map.cells[i], &q = b.map.cells[i];
+        if (std::memcmp(p.plane, q.plane, sizeof p.plane) != 0 ||
+            std::memcmp(p.flag, q.flag, sizeof p.flag) != 0 ||
+            std::memcmp(p.value, q.value, sizeof p.value) != 0 ||
+            std::memcmp(p.string, q.string, sizeof p.string) != 0)
+            return "cell " + std::to_string(i / MAP_MAX) + "," + std::to_string(i % MAP_MAX);
+    }
+    if (a.tiles.count != b.tiles.count || a.tiles.width != b.tiles.width ||
+        a.tiles.height != b.tiles.height || a.tiles.pixels != b.tiles.pixels)
+        return "the tile set";
+    for (int i = 0; i < PAL_SIZE; i++)
+        if (a.pal[i].r != b.pal[i].r || a.pal[i].g != b.pal[i].g || a.pal[i].b != b.pal[i].b)
+            return "palette entry " + std::to_string(i);
+    return "";
+}
+
 unsigned long seed = 1;
 std::string scratch_dir;
+size_t steps_undone = 0, histories_checked = 0;
+
+// Undoing every step since the map screen last started gives back the state it
+// started with, and redoing them all the state before the undoing (a visit of a
+// screen that the run ended in counts as kept). Not when old steps were dropped
+// for the bounds.
+void check_history(const Edited &start, const char *when)
+{
+    history_commit();
+    if (history_dropped() != 0)
+        return;
+    const Edited end = edited_now();
+    const size_t steps = history_done();
+    auto fail = [&](const std::string &why) {
+        std::fprintf(stderr, "monkey: seed %lu, event %ld, %s: %s\n", seed, events_made, when,
+                     why.c_str());
+        std::fprintf(stderr, "  kept: %s\n", scratch_dir.c_str());
+        std::fflush(stderr);
+        _exit(1);
+    };
+    for (size_t i = 0; i < steps; i++)
+        if (history_undo() <= 0)
+            fail("step " + std::to_string(i + 1) + " of " + std::to_string(steps) +
+                 " could not be undone");
+    std::string why = edited_difference(edited_now(), start);
+    if (!why.empty())
+        fail(std::to_string(steps) + " steps undone, but " + why + " differs from the start");
+    for (size_t i = 0; i < steps; i++)
+        if (history_redo() <= 0)
+            fail("step " + std::to_string(i + 1) + " could not be redone");
+    why = edited_difference(edited_now(), end);
+    if (!why.empty())
+        fail(std::to_string(steps) + " steps redone, but " + why + " differs");
+    steps_undone += steps;
+    histories_checked++;
+}
 std::vector<std::string> recent; // the last screens in front, oldest first
 
 void check(const char *when)
@@ -486,7 +574,12 @@ int main(int argc, char **argv)
 
     auto started = std::chrono::steady_clock::now();
     long quits = 0;
+    Edited start;
     for (;;) {
+        // The map screen clears every cell as it starts: the history starts there.
+        clear_all_cells();
+        history_clear();
+        start = edited_now();
         try {
             frm1_handle();
         } catch (const ScriptExhausted &) {
@@ -494,11 +587,14 @@ int main(int argc, char **argv)
         }
         quits++;
         check("after quitting");
+        check_history(start, "after quitting");
         frm1_quitflag = false;
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     check("at the end");
+
+    check_history(start, "at the end");
 
     std::printf("monkey: seed %lu, %ld events in %.1f s (%.0f events/s), %ld checks, %ld quits\n",
                 seed, events_made, seconds, events_made / seconds, checks, quits);
@@ -510,5 +606,7 @@ int main(int argc, char **argv)
             saved += e.attrib != DOS_A_SUBDIR;
     std::printf("  reached: %d tiles, %zu tile sizes, maps up to %d cells, %d files saved\n",
                 most_tiles, tile_sizes.size(), largest_map, saved);
+    std::printf("  undone and redone: %zu steps in %zu histories, each back to its start\n",
+                steps_undone, histories_checked);
     return 0;
 }

@@ -28,7 +28,6 @@ namespace
 // cell, a reset or a load the whole cell. One record per cell: a head word
 // (column * 192 + row in the low 16 bits, the first word in the next 8, the
 // count in the top 8), then the words before, then the words after.
-enum { CELL_WORDS = sizeof(MapCell) / 4 };
 static_assert(sizeof(MapCell) % 4 == 0, "a cell is whole words");
 
 enum TileKind {
@@ -42,9 +41,9 @@ struct TileChange {
     TileKind kind = TILES_PIXELS;
     int count[2] = {0, 0}, width[2] = {0, 0}, height[2] = {0, 0};
     std::vector<int> at; // PIXELS: the tile numbers; INSERT, DELETE: one number
-    std::vector<uint8_t>
-        image[2];       // PIXELS: their images, one after another; INSERT:
-                        // image[1] the tile that came; DELETE: image[0] the one that went
+    // PIXELS: their images, one after another; INSERT: image[1], the tile that
+    // came; DELETE: image[0], the tile that went.
+    std::vector<uint8_t> image[2];
     TileSetData set[2]; // WHOLE
 };
 
@@ -97,7 +96,10 @@ struct Pending {
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
     std::vector<MapCell> cells;
     bool whole_map = false;
-    MapData map;  // whole_map: every cell (map_snapshot_all)
+    // whole_map: every column's cells, none for a column still all cleared (the
+    // map's columns are cleared lazily, so a copy of them would cost memory and
+    // page faults for nothing).
+    std::vector<std::unique_ptr<MapCell[]>> columns;
     int tile = 0; // one tile's image, or 0
     std::vector<uint8_t> image;
     bool whole_tiles = false;
@@ -213,8 +215,8 @@ int apply(const Step &s, int side)
         while (w < end) {
             const uint32_t at = *w & 0xffff, first = (*w >> 16) & 0xff, count = *w >> 24;
             MapCell &cell = mapinfo[at / MAP_MAX][at % MAP_MAX];
-            std::memcpy(reinterpret_cast<uint32_t *>(&cell) + first, w + 1 + side * count,
-                        count * 4);
+            std::memcpy(reinterpret_cast<unsigned char *>(&cell) + 4 * first, w + 1 + side * count,
+                        4 * count);
             w += 1 + 2 * count;
         }
     }
@@ -257,75 +259,124 @@ bool same_rgb(const RGB &a, const RGB &b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.filler == b.filler;
 }
 
-// Field by field: the two padding bytes after the flags carry nothing.
-bool same_cell(const MapCell &a, const MapCell &b)
+enum { CELL_WORDS = sizeof(MapCell) / 4 };
+
+const unsigned char *bytes_of(const MapCell &c)
 {
-    return std::memcmp(a.plane, b.plane, sizeof a.plane) == 0 &&
-           std::memcmp(a.flag, b.flag, sizeof a.flag) == 0 &&
-           std::memcmp(a.value, b.value, sizeof a.value) == 0 &&
-           std::memcmp(a.string, b.string, sizeof a.string) == 0;
+    return reinterpret_cast<const unsigned char *>(&c);
 }
 
-// The changed words of one cell (none when it is the same): its first and
-// count, or count 0.
+// Per word of a cell, the bits that belong to a field: the padding bytes after
+// the flags carry nothing, so two cells that differ only there are the same.
+const uint32_t *field_bits()
+{
+    static uint32_t mask[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        std::memset(&c, 0, sizeof c);
+        std::memset(c.plane, 0xff, sizeof c.plane);
+        std::memset(c.flag, 0xff, sizeof c.flag);
+        std::memset(c.value, 0xff, sizeof c.value);
+        std::memset(c.string, 0xff, sizeof c.string);
+        std::memcpy(mask, &c, sizeof mask);
+        made = true;
+    }
+    return mask;
+}
+
+// The changed words of one cell: the first and the count, or count 0 when the
+// cell is the same. Words are read with memcpy (the loads a compiler makes of
+// it, without reading a cell through another type).
 void changed_words(const MapCell &before, const MapCell &now, int &first, int &count)
 {
-    count = 0;
-    if (same_cell(before, now))
-        return;
-    const uint32_t *b = reinterpret_cast<const uint32_t *>(&before);
-    const uint32_t *n = reinterpret_cast<const uint32_t *>(&now);
-    int lo = 0, hi = CELL_WORDS - 1;
-    while (b[lo] == n[lo])
+    const uint32_t *mask = field_bits();
+    auto differs = [&](int i) {
+        uint32_t x, y;
+        std::memcpy(&x, bytes_of(before) + 4 * i, 4);
+        std::memcpy(&y, bytes_of(now) + 4 * i, 4);
+        return ((x ^ y) & mask[i]) != 0;
+    };
+    int lo = 0;
+    while (lo < CELL_WORDS && !differs(lo))
         lo++;
-    while (b[hi] == n[hi])
+    count = 0;
+    if (lo == CELL_WORDS)
+        return;
+    // Most changes are one plane's number, or one field: the rest compared at once.
+    int hi = CELL_WORDS - 1;
+    if (std::memcmp(bytes_of(before) + 4 * (lo + 1), bytes_of(now) + 4 * (lo + 1),
+                    4 * size_t(CELL_WORDS - 1 - lo)) == 0)
+        hi = lo;
+    while (!differs(hi))
         hi--;
     first = lo;
     count = hi - lo + 1;
 }
 
-// The cells of a column-by-column copy of (x1, y1)-(x2, y2) that differ from
-// the map now, in two passes: the size first, so the record is made once.
-void diff_cells(Step &s, const MapCell *copy, int x1, int y1, int x2, int y2)
+const MapCell &cleared_cell()
 {
+    static MapCell c;
+    static bool made = false;
+    if (!made) {
+        clear_cell(c);
+        made = true;
+    }
+    return c;
+}
+
+// Where the cells of column x were (copy_of(x), rows y1..y2 one after another,
+// or nullptr for a column all cleared) and where they are now, as records of
+// the cells that differ: their head words first, so the record is made once.
+template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int y1, int x2, int y2)
+{
+    const MapCell &cleared = cleared_cell();
+    std::vector<uint32_t> heads;
     size_t words = 0;
-    const MapCell *before = copy;
     for (int x = x1; x <= x2; x++) {
-        const MapCell *column = mapinfo[x];
+        const MapCell *before = copy_of(x);
+        const MapCell *now = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
+        if (!before && !now)
+            continue; // both all cleared
         for (int y = y1; y <= y2; y++) {
             int first, count;
-            changed_words(*before++, column[y], first, count);
-            if (count)
-                words += 1 + 2 * size_t(count);
+            changed_words(before ? before[y - y1] : cleared, now ? now[y] : cleared, first, count);
+            if (!count)
+                continue;
+            heads.push_back(uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 |
+                            uint32_t(count) << 24);
+            words += 1 + 2 * size_t(count);
         }
     }
     if (!words)
         return;
     s.cells.resize(words);
     uint32_t *w = s.cells.data();
-    before = copy;
-    for (int x = x1; x <= x2; x++) {
-        const MapCell *column = mapinfo[x];
-        for (int y = y1; y <= y2; y++, before++) {
-            int first, count;
-            changed_words(*before, column[y], first, count);
-            if (!count)
-                continue;
-            *w++ = uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24;
-            std::memcpy(w, reinterpret_cast<const uint32_t *>(before) + first, count * 4);
-            std::memcpy(w + count, reinterpret_cast<const uint32_t *>(&column[y]) + first,
-                        count * 4);
-            w += 2 * count;
-        }
+    for (uint32_t head : heads) {
+        const int x = int(head & 0xffff) / MAP_MAX, y = int(head & 0xffff) % MAP_MAX;
+        const size_t first = (head >> 16) & 0xff, count = head >> 24;
+        const MapCell *before = copy_of(x);
+        const MapCell &b = before ? before[y - y1] : cleared;
+        const MapCell &n = mapinfo.column_cleared(x) ? cleared : mapinfo[x][y];
+        *w++ = head;
+        std::memcpy(w, bytes_of(b) + 4 * first, 4 * count);
+        std::memcpy(w + count, bytes_of(n) + 4 * first, 4 * count);
+        w += 2 * count;
     }
 }
 
 void diff_map(Step &s, const Pending &p)
 {
-    if (p.whole_map)
-        diff_cells(s, p.map.cells.data(), 0, 0, MAP_MAX - 1, MAP_MAX - 1);
-    else if (p.x1 <= p.x2 && p.y1 <= p.y2)
-        diff_cells(s, p.cells.data(), p.x1, p.y1, p.x2, p.y2);
+    if (p.whole_map) {
+        diff_cells(
+            s, [&](int x) { return static_cast<const MapCell *>(p.columns[x].get()); }, 0, 0,
+            MAP_MAX - 1, MAP_MAX - 1);
+    } else if (p.x1 <= p.x2 && p.y1 <= p.y2) {
+        const size_t rows = size_t(p.y2 - p.y1 + 1);
+        diff_cells(
+            s, [&](int x) { return p.cells.data() + size_t(x - p.x1) * rows; }, p.x1, p.y1, p.x2,
+            p.y2);
+    }
     s.map_w[0] = p.map_w;
     s.map_h[0] = p.map_h;
     s.map_w[1] = mapsize_x;
@@ -443,7 +494,13 @@ void history_begin(int parts)
     try {
         if (parts & PART_MAP) {
             pending.whole_map = true;
-            map_snapshot_all(pending.map);
+            pending.columns.resize(MAP_MAX);
+            for (int x = 0; x < MAP_MAX; x++) {
+                if (mapinfo.column_cleared(x))
+                    continue;
+                pending.columns[x].reset(new MapCell[MAP_MAX]);
+                std::memcpy(pending.columns[x].get(), mapinfo[x], sizeof(MapCell) * MAP_MAX);
+            }
         }
         if (parts & PART_TILES) {
             pending.whole_tiles = true;
@@ -512,7 +569,7 @@ void history_commit()
         diff_map(s, p);
         if (!diff_tiles(s, p)) {
             forget_all();
-            changes_note(PART_TILES);
+            changes_note(PART_ALL);
             return;
         }
         if (p.palette)

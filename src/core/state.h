@@ -34,6 +34,9 @@ class MapCells
     }
     // Every cell to the cleared state, each column at its next use.
     void clear_all();
+    // True while every cell of the column is in the cleared state and not yet
+    // written (reading it through [] would fill it first).
+    bool column_cleared(int column) const { return !filled_[column]; }
     // The column's cells for a caller that writes all MAP_MAX of them at once (a
     // load): in use from now on, without being cleared first.
     MapCell *take_column(int column)

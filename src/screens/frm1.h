@@ -79,18 +79,6 @@ int frm1_lastcol();
 int frm1_firstrow();
 int frm1_lastrow();
 
-// --- undo and redo (frm1_history.cpp) ---------------------------------------
-
-// Ctrl and Shift as they are now, for frm1_history_key when the key is up.
-int frm1_history_mods();
-// A single key just released with these held at its press (or now): Ctrl+Z
-// undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when it was one of them (the key's
-// own command does not run then).
-bool frm1_history_key(int keycode, int mods_at_press);
-// Undo / redo one step; then the screen is laid out and drawn again.
-void frm1_undo();
-void frm1_redo();
-
 // --- the all-planes view and the cell markers (frm1_view.cpp) -------------
 
 // Both 0 at start. All planes: the view shows planes 1 up to the current one,
@@ -107,6 +95,18 @@ void frm1_view_begin();
 void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(int cx, int cy));
 bool frm1_cell_has_data(const MapCell &cell);
 void frm1_marker(int cx, int cy);
+
+// --- undo and redo (frm1_history.cpp) ---------------------------------------
+
+// Ctrl and Shift as they are now, for frm1_history_key when the key is up.
+int frm1_history_mods();
+// A single key just released with these held at its press (or now): Ctrl+Z
+// undoes, Ctrl+Y and Ctrl+Shift+Z redo. True when it was one of them (the key's
+// own command does not run then).
+bool frm1_history_key(int keycode, int mods_at_press);
+// Undo / redo one step; then the screen is laid out and drawn again.
+void frm1_undo();
+void frm1_redo();
 
 // --- menus (frm1_menu.cpp) -----------------------------------------------
 

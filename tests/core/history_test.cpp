@@ -206,3 +206,28 @@ TEST_F(History, AChangeTheStepDidNotCopyForgetsTheHistory)
     EXPECT_EQ(tile_array[1][0], 200);
     EXPECT_FALSE(history_can_undo());
 }
+
+// A whole-map step copies and compares only the columns that were ever written:
+// the columns still all cleared stay so (no memory is taken for them), and the
+// step holds only the cells that changed.
+TEST_F(History, AWholeMapStepLeavesTheColumnsNeverUsedAlone)
+{
+    clear_all_cells();
+    mapinfo[3][5].plane[2] = 8;
+    history_begin(PART_MAP);
+    clear_all_cells(); // New Map
+    mapinfo[150][7].value[0] = 9;
+    history_commit();
+    for (int x = 0; x < MAP_MAX; x++) {
+        if (x == 3 || x == 150)
+            continue;
+        ASSERT_TRUE(mapinfo.column_cleared(x)) << x;
+    }
+    EXPECT_LT(history_bytes(), size_t(1024));
+    ASSERT_EQ(history_undo(), PART_MAP);
+    EXPECT_EQ(mapinfo[3][5].plane[2], 8);
+    EXPECT_EQ(mapinfo[150][7].value[0], 0);
+    ASSERT_EQ(history_redo(), PART_MAP);
+    EXPECT_EQ(mapinfo[3][5].plane[2], 0);
+    EXPECT_EQ(mapinfo[150][7].value[0], 9);
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/files.h"
 #include "core/history.h"
 #include "core/snapshot.h"
 #include "core/state.h"
