@@ -6,8 +6,8 @@
 
 #include <condition_variable>
 #include <cstring>
-#include <malloc.h>
 #include <ctime>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -45,8 +45,8 @@ std::vector<std::pair<std::string, std::string *>> watched;
 // Shared with the writer, under `lock`.
 std::mutex lock;
 std::condition_variable wake;
-RecoveryState job;    // filled by the main thread while the writer is idle
-int job_saved = 0;    // PART_* parts whose content in job is what the files hold
+RecoveryState job; // filled by the main thread while the writer is idle
+int job_saved = 0; // PART_* parts whose content in job is what the files hold
 bool job_ready = false, busy = false, stopping = false;
 unsigned long taken = 0, written = 0;
 std::thread writer;
@@ -310,8 +310,7 @@ void restore(RecoveryState &s, const RecoveryManifest &m)
         std::string top = dos_resolve(letter + ":\\");
         const std::string &dir = s.info.dir;
         if (!top.empty() && dir.compare(0, top.size(), top) == 0 &&
-            (dir.size() == top.size() || top.back() == '/' || dir[top.size()] == '/'))
-        {
+            (dir.size() == top.size() || top.back() == '/' || dir[top.size()] == '/')) {
             size_t from = top.size();
             while (from < dir.size() && dir[from] == '/')
                 from++;

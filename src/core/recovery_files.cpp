@@ -582,9 +582,8 @@ RecoveryRead recovery_read(const std::string &dir, RecoveryState &state, Recover
         bool ok = p == RECOVERY_MAP     ? recovery_decode_map(bytes, state.map)
                   : p == RECOVERY_TILES ? recovery_decode_tiles(bytes, state.tiles)
                                         : recovery_decode_palette(bytes, state.pal);
-        if (!ok ||
-            recovery_hash(bytes.data() + PART_HEADER, bytes.size() - PART_HEADER - PART_TRAILER) !=
-                m.part_hash[p])
+        if (!ok || recovery_hash(bytes.data() + PART_HEADER,
+                                 bytes.size() - PART_HEADER - PART_TRAILER) != m.part_hash[p])
             return RECOVERY_DAMAGED;
     }
     state.info = m.info;
@@ -604,8 +603,8 @@ void recovery_tidy(const std::string &dir, const RecoveryManifest *m)
     }
 }
 
-std::string recovery_move_aside(const std::string &dir, const std::string &root,
-                                const char *where, int keep, bool everything)
+std::string recovery_move_aside(const std::string &dir, const std::string &root, const char *where,
+                                int keep, bool everything)
 {
     std::vector<std::string> names;
     RecoveryManifest m;
@@ -666,9 +665,9 @@ int recovery_write(const std::string &dir, const RecoveryParts &parts, RecoveryM
             m.part_size[p] == parts.bytes[p].size())
             continue;
         next.generation++;
-        std::string name = std::string(PART_KEY[p]) + "-" + std::to_string(next.generation) + ".rec";
-        if (file_replace_own(dir + "/" + name, parts.bytes[p].data(), parts.bytes[p].size()) !=
-            0) {
+        std::string name =
+            std::string(PART_KEY[p]) + "-" + std::to_string(next.generation) + ".rec";
+        if (file_replace_own(dir + "/" + name, parts.bytes[p].data(), parts.bytes[p].size()) != 0) {
             for (const std::string &n : written)
                 unlink((dir + "/" + n).c_str());
             return -1;

@@ -97,8 +97,8 @@ void recovery_tidy(const std::string &dir, const RecoveryManifest *m);
 // Moves the copy's files (the state file, the part files, and with everything
 // also unnamed ones) into root/<where>/<date-time>/, keeping the last `keep` such
 // folders there. Returns the new folder, or "" when nothing was moved.
-std::string recovery_move_aside(const std::string &dir, const std::string &root,
-                                const char *where, int keep, bool everything);
+std::string recovery_move_aside(const std::string &dir, const std::string &root, const char *where,
+                                int keep, bool everything);
 
 // Writes the parts whose content differs from what m names, then the state file,
 // then removes the part files m no longer names; m is updated to the new copy.

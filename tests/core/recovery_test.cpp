@@ -128,10 +128,7 @@ class RecoveryTest : public ::testing::Test
         script::set_refill(nullptr);
         return shown;
     }
-    std::vector<std::string> aside(const char *where)
-    {
-        return state_list(root + "/" + where);
-    }
+    std::vector<std::string> aside(const char *where) { return state_list(root + "/" + where); }
 };
 
 TEST_F(RecoveryTest, PartsAndStateFileReadBackWhatWasWritten)
@@ -187,7 +184,8 @@ TEST_F(RecoveryTest, DamagedCopiesAreRefusedMovedAsideAndTheEditorStarts)
          }},
         {"a foreign file as a part",
          [](const std::string &d, const RecoveryManifest &m) {
-             write_file(d + "/" + m.part_file[RECOVERY_PALETTE], "V100PALETTE" + std::string(768, 1));
+             write_file(d + "/" + m.part_file[RECOVERY_PALETTE],
+                        "V100PALETTE" + std::string(768, 1));
          }},
         {"one byte changed",
          [](const std::string &d, const RecoveryManifest &m) {
@@ -205,8 +203,10 @@ TEST_F(RecoveryTest, DamagedCopiesAreRefusedMovedAsideAndTheEditorStarts)
              std::string p = d + "/state";
              write_file(p, read_file(p).substr(0, 60));
          }},
-        {"a foreign state file", [](const std::string &d,
-                                    const RecoveryManifest &) { write_file(d + "/state", "\x89PNG\r\n"); }},
+        {"a foreign state file",
+         [](const std::string &d, const RecoveryManifest &) {
+             write_file(d + "/state", "\x89PNG\r\n");
+         }},
         {"an oversized state file",
          [](const std::string &d, const RecoveryManifest &) {
              write_file(d + "/state", std::string(200000, 'a'));
