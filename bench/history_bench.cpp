@@ -13,6 +13,7 @@
 #include "core/history.h"
 #include "core/snapshot.h"
 #include "core/state.h"
+#include "screens/frm5.h"
 #include "screens/frm6.h"
 
 namespace
@@ -143,6 +144,27 @@ void BM_history_conversion(benchmark::State &state)
     }
 }
 
+// The browser's Insert and Delete at tile 1 of a set of 4095 / 4096 tiles of
+// 64 x 64 as one step each (the whole set copied before, the one tile that came
+// or went kept), then undone: what the history adds to the table operation.
+void BM_history_browser_insert_delete(benchmark::State &state)
+{
+    bench_start_once(false);
+    history_clear();
+    const bool insert = state.range(0) != 0;
+    full_set(64);
+    if (insert)
+        frm5_delete_current();
+    for (auto _ : state) {
+        curtile = 1;
+        history_begin(PART_TILES);
+        if ((insert ? frm5_insert_blank() : frm5_delete_current()) != FRM5_DONE)
+            state.SkipWithError("the table did not change");
+        history_commit();
+        history_undo();
+    }
+}
+
 // The heap that 1,000 steps of one cell each hold, and what the history counts.
 void BM_history_memory_1000_cells(benchmark::State &state)
 {
@@ -191,6 +213,13 @@ BENCHMARK(BM_history_conversion)
     ->ArgName("redo")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_history_browser_insert_delete)
+    ->ArgName("insert")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

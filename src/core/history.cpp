@@ -350,18 +350,18 @@ template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int 
     }
     if (!words)
         return;
-    s.cells.resize(words);
-    uint32_t *w = s.cells.data();
+    s.cells.reserve(words); // filled as it goes: nothing to clear first
     for (uint32_t head : heads) {
         const int x = int(head & 0xffff) / MAP_MAX, y = int(head & 0xffff) % MAP_MAX;
         const size_t first = (head >> 16) & 0xff, count = head >> 24;
         const MapCell *before = copy_of(x);
         const MapCell &b = before ? before[y - y1] : cleared;
         const MapCell &n = mapinfo.column_cleared(x) ? cleared : mapinfo[x][y];
-        *w++ = head;
-        std::memcpy(w, bytes_of(b) + 4 * first, 4 * count);
-        std::memcpy(w + count, bytes_of(n) + 4 * first, 4 * count);
-        w += 2 * count;
+        uint32_t record[1 + 2 * CELL_WORDS];
+        record[0] = head;
+        std::memcpy(record + 1, bytes_of(b) + 4 * first, 4 * count);
+        std::memcpy(record + 1 + count, bytes_of(n) + 4 * first, 4 * count);
+        s.cells.insert(s.cells.end(), record, record + 1 + 2 * count);
     }
 }
 

@@ -14,18 +14,22 @@ enum : size_t {
 };
 
 // Open a step. Copies now what the action may change: whole parts (a mask of
-// PART_*; PART_MAP is every one of the 192 x 192 cells), the cells of a
-// rectangle (inclusive map columns and rows, cut to the 192 x 192), or one tile's
-// image. Every step also keeps the map size and the tile set's count and sizes.
-// A step still open is committed first.
+// PART_*, 0 for none; PART_MAP is every one of the 192 x 192 cells), the cells
+// of a rectangle (inclusive map columns and rows, cut to the 192 x 192), or one
+// tile's image. Every step also keeps the map size and the tile set's count and
+// sizes. A step still open is committed first.
 void history_begin(int parts);
 void history_begin_cells(int x1, int y1, int x2, int y2);
 void history_begin_tile(int n);
-// Close the open step: what differs from the copies becomes one step (only the
-// cells, tile images and palette entries that changed; the whole tile set when
-// its count or sizes changed), the redo steps are dropped, and changes_note is
-// told the parts. An action that changed nothing (answered No, cancelled,
-// failed) records nothing. No step open: nothing happens.
+// Close the open step: what differs from the copies becomes one step (the
+// changed words of the cells that changed, the tile images and palette entries
+// that changed, the one tile that came or went when the others only moved one
+// number, the whole tile set on both sides when its count or sizes changed
+// otherwise), the redo steps are dropped, and changes_note is told the parts.
+// An action that changed nothing (answered No, cancelled, failed) records
+// nothing. A change beyond what was copied (or no memory to record it) leaves
+// the older steps no way back: the history is forgotten. No step open: nothing
+// happens.
 void history_commit();
 
 bool history_can_undo();

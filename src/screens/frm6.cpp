@@ -395,7 +395,8 @@ void frm6_handle()
         if (frm6_pass())
             break;
     }
-    history_begin(PART_TILES); // the map size is in every step
+    // The set is copied only for a conversion; the map size is in every step.
+    history_begin(frm6_tilesize_x != tilesize_x || frm6_tilesize_y != tilesize_y ? PART_TILES : 0);
     frm6_apply();
     history_commit();
     frm6_close();

@@ -1,8 +1,10 @@
 // Undo and redo from the map screen, as a person uses them: every kind of step
 // done through the screens, then Ctrl+Z gives back the state before it and
 // Ctrl+Y (or Ctrl+Shift+Z) the state after, in memory and as the bytes the
-// savers write; Z with Ctrl never sets to zero; what changes nothing records
-// nothing; a new step drops the redo steps.
+// savers write, with the palette shown, the current-tile panel and the change
+// counters following; Z with Ctrl never sets to zero; what changes nothing
+// records nothing; a new step drops the redo steps; the selection, view, block
+// and current tile stay inside a smaller map or set.
 #include <gtest/gtest.h>
 
 #include <cstring>
