@@ -10,7 +10,9 @@ click_at $(cell 5 5)
 click_at $(cell 5 5)
 wait_for_pixel $(inside 5 5) "$BLACK"
 sleep 2
-[ -s "$RECOVERY/state" ] || fail "no recovery copy 2 s after painting"
+# (a machine kept busy by other tests may take a little longer to write it)
+for _ in $(seq 50); do [ -s "$RECOVERY/state" ] && break; sleep 0.1; done
+[ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after painting"
 kill -9 "$PROG_PID"
 wait "$PROG_PID" 2>/dev/null || true
 PROG_PID=

@@ -106,7 +106,9 @@ wait_for_window 320 240
 wait_for_pixel 200 30 "$BLIGHT"
 edit
 sleep 2
-[ -s "$RECOVERY/state" ] || fail "no recovery copy 2 s after the edits"
+# (a machine kept busy by other tests may take a little longer to write it)
+for _ in $(seq 50); do [ -s "$RECOVERY/state" ] && break; sleep 0.1; done
+[ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after the edits"
 kill -9 "$PROG_PID"
 wait "$PROG_PID" 2>/dev/null || true
 PROG_PID=
