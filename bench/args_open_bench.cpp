@@ -4,6 +4,7 @@
 // the editor's own work, without the window).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,4 +90,12 @@ BENCHMARK(BM_frm1_redraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // The two inputs go when the benchmark ends.
+    std::remove("/tmp/gridloom-bench-big.mp");
+    std::remove("/tmp/gridloom-bench-big.tl");
+    return 0;
+}

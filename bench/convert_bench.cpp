@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -120,9 +121,19 @@ void write_inputs(const std::string &dir, bool all_cells)
         std::abort();
 }
 
+std::string input_dirs[2];
+
+// The inputs' folders go when the benchmark ends.
+void remove_inputs()
+{
+    for (const std::string &dir : input_dirs)
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+}
+
 std::string inputs(bool all_cells)
 {
-    static std::string dirs[2];
+    std::string *dirs = input_dirs;
     std::string &dir = dirs[all_cells];
     if (dir.empty()) {
         char tmpl[] = "/tmp/gridloom-bench-XXXXXX";
@@ -215,5 +226,6 @@ int main(int argc, char **argv)
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    remove_inputs();
     return 0;
 }

@@ -16,7 +16,9 @@ command -v apt-get >/dev/null || skip "no apt-get"
 command -v dpkg-shlibdeps >/dev/null || skip "no dpkg-shlibdeps (dpkg-dev)"
 
 # One package test on the machine at a time (checkouts side by side share it).
-exec 9>/tmp/gridloom-deb-test.lock
+lockdir=/run/lock
+[ -d "$lockdir" ] || lockdir=/var/lock
+exec 9>"$lockdir/gridloom-deb-test.lock"
 flock -w 600 9 || skip "another package test holds the lock"
 if dpkg-query -W -f='${Status}' gridloom 2>/dev/null | grep -q 'installed'; then
     skip "a gridloom package is installed already"
