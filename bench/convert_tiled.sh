@@ -15,6 +15,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$build/convert_bench" --inputs "$work"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work
+# Outputs written again keep their old versions in the state folder: a scratch one.
+export XDG_STATE_HOME=$work/state
 
 median() { # runs "$@" $runs times, prints the median wall time in ms
     local times=()

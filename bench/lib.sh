@@ -7,6 +7,11 @@ set -euo pipefail
 
 SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-bench.XXXXXX")
+# The program's own state and its home: scratch folders beside WORK, never the
+# real home's.
+HOMES=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-bench-home.XXXXXX")
+mkdir -p "$HOMES/home" "$HOMES/state"
+export HOME="$HOMES/home" XDG_STATE_HOME="$HOMES/state"
 XVFB_PID= PROG_PID=
 stop() { # SIGTERM, then SIGKILL after 2 s
     kill "$1" 2>/dev/null || return 0
@@ -20,7 +25,7 @@ stop() { # SIGTERM, then SIGKILL after 2 s
 cleanup() {
     if [ -n "$PROG_PID" ]; then stop "$PROG_PID"; fi
     if [ -n "$XVFB_PID" ]; then stop "$XVFB_PID"; fi
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$HOMES"
 }
 trap cleanup EXIT
 

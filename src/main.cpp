@@ -1,6 +1,8 @@
 // The program's entry point: start-up, the map screen's loop, shut-down.
 #include "core/args.h"
 #include "core/init.h"
+#include "core/recovery.h"
+#include "core/state.h"
 #include "screens/frm1.h"
 
 int main(int argc, char **argv)
@@ -12,7 +14,10 @@ int main(int argc, char **argv)
     status = initialize();
     if (status != 0)
         return status;
+    recovery_watch_name("map", &wfile);
+    recovery_start(orig_path);
     frm1_handle();
+    recovery_finish();
     shutdown_editor();
     return 0;
 }

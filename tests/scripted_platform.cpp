@@ -9,7 +9,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include "formats/state_dir.h"
 
 #include "platform/platform.h"
 
@@ -48,6 +52,32 @@ void add(std::string what, std::function<void()> act) { steps.push_back({std::mo
 
 std::function<void()> refill;
 std::function<void(const std::string &)> context_watch;
+PlatTick tick_fn = nullptr;
+
+// Whatever links the scripted platform (the tests, tools, benchmarks) keeps the
+// editor's state folder (the recovery copy, replaced files) in a scratch folder
+// of its own, removed at exit, never in the real home's ~/.local/state.
+struct ScratchStateHome {
+    std::string path;
+    ScratchStateHome()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/gridloom-state-XXXXXX";
+        if (mkdtemp(&tmpl[0])) {
+            path = tmpl;
+            setenv("XDG_STATE_HOME", path.c_str(), 1);
+        } else {
+            setenv("XDG_STATE_HOME", "/nonexistent/gridloom-test-state", 1);
+        }
+    }
+    ~ScratchStateHome()
+    {
+        if (!path.empty() && getpid() == owner)
+            state_remove_tree(path);
+    }
+    pid_t owner = getpid();
+};
+ScratchStateHome scratch_state_home;
 
 void advance()
 {
@@ -65,6 +95,8 @@ void advance()
     last_step = s.what;
     wheel_count = 0;
     s.act();
+    if (tick_fn)
+        tick_fn(s.what != "wait");
 }
 
 // readkey value for a scan code as Allegro gives it: scan code high, ASCII low.
@@ -151,6 +183,7 @@ void plat_poll() { advance(); }
 void plat_vsync() { advance(); }
 void plat_set_pallete(const RGB *pal) { std::memcpy(shown, pal, sizeof shown); }
 bool plat_take_close_request() { return false; }
+void plat_set_tick(PlatTick t) { tick_fn = t; }
 void plat_set_context(const char *screen_name)
 {
     context = screen_name;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/changes.h"
 #include "core/func.h"
 #include "core/palette.h"
 #include "core/snapshot.h"
@@ -110,6 +111,7 @@ bool open_tiles(const std::string &path)
         return false;
     }
     curtile = 1; // as after the editor's Load Tiles
+    changes_saved(PART_TILES);
     return true;
 }
 
@@ -125,6 +127,7 @@ bool open_map(const std::string &path)
         report(path, "Unable To Load Map Data File!");
         return false;
     }
+    changes_saved(PART_MAP);
     return true;
 }
 
@@ -141,6 +144,7 @@ void open_palette(const std::string &path)
         palette_apply(pal);
         prime_palette();
         plat_set_pallete(global_pal);
+        changes_saved(PART_PALETTE);
         return;
     }
     if (r == PAL_INVALID || r == PAL_NO_KIND)

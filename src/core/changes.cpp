@@ -8,6 +8,7 @@ namespace
 
 unsigned long serial[3];
 unsigned long saved_at[3];
+unsigned long saves[3];
 
 int index_of(int part)
 {
@@ -31,8 +32,15 @@ unsigned long changes_serial(int part)
 void changes_saved(int parts)
 {
     for (int p : {PART_MAP, PART_TILES, PART_PALETTE})
-        if (parts & p)
+        if (parts & p) {
             saved_at[index_of(p)] = serial[index_of(p)];
+            saves[index_of(p)]++;
+        }
+}
+
+unsigned long changes_saves(int part)
+{
+    return saves[index_of(part)];
 }
 
 bool changes_unsaved(int part)
@@ -43,5 +51,5 @@ bool changes_unsaved(int part)
 void changes_reset()
 {
     for (int i = 0; i < 3; i++)
-        serial[i] = saved_at[i] = 0;
+        serial[i] = saved_at[i] = saves[i] = 0;
 }

@@ -16,6 +16,9 @@ void changes_note(int parts);
 unsigned long changes_serial(int part);
 // The parts as they are now are in a file (a save, or a load that replaced them).
 void changes_saved(int parts);
+// How many times a part was saved or loaded (changes_saved calls); starts at 0.
+// The recovery copy notes the part's content at each one.
+unsigned long changes_saves(int part);
 // True when a part changed after it was last saved or loaded.
 bool changes_unsaved(int part);
 // Every counter back to 0, nothing unsaved (start-up; tests).

@@ -2,6 +2,7 @@
 // the editing state to plain data and back (see snapshot.h).
 #include "core/snapshot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,8 +25,16 @@ void map_snapshot_all(MapData &out)
     out.height = mapsize_y;
     out.cells.resize(size_t(MAP_MAX) * MAP_MAX);
     MapCell *dst = out.cells.data();
-    for (int x = 0; x < MAP_MAX; x++, dst += MAP_MAX)
-        std::memcpy(dst, mapinfo[x], sizeof(MapCell) * MAP_MAX);
+    // A column still all cleared is copied as cleared cells without being read,
+    // so the map keeps it unmade (6.9 MB of a map no one painted stay untouched).
+    MapCell cleared;
+    clear_cell(cleared);
+    for (int x = 0; x < MAP_MAX; x++, dst += MAP_MAX) {
+        if (mapinfo.column_cleared(x))
+            std::fill(dst, dst + MAP_MAX, cleared);
+        else
+            std::memcpy(dst, mapinfo[x], sizeof(MapCell) * MAP_MAX);
+    }
 }
 
 namespace

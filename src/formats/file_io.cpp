@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "formats/replaced_store.h"
 #include "formats/save_temp.h"
 
 namespace
@@ -132,6 +133,10 @@ struct Staged {
     bool had_old = false;
     uid_t uid = 0;
     gid_t gid = 0;
+    // The old file's copy in the replaced-file store ("" for none): kept when
+    // the rename is done, removed again when the replace stops before it.
+    std::string kept;
+    bool committed = false;
 
     Staged() = default;
     Staged(const Staged &) = delete;
@@ -148,10 +153,16 @@ struct Staged {
         had_old = o.had_old;
         uid = o.uid;
         gid = o.gid;
+        std::swap(kept, o.kept);
+        std::swap(committed, o.committed);
         return *this;
     }
     // A replace that stops before the rename leaves nothing behind.
-    ~Staged() { drop(); }
+    ~Staged()
+    {
+        drop();
+        replaced_done(kept, committed);
+    }
     void drop()
     {
         if (temp.fd >= 0)
@@ -254,6 +265,7 @@ bool commit_file(Staged &s)
     if (rename(s.temp.path.c_str(), s.target.c_str()) != 0)
         return false; // s drops the file
     s.temp.path.clear();
+    s.committed = true;
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
@@ -266,7 +278,16 @@ bool commit_file(Staged &s)
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
 {
     Staged s;
-    if (!stage_file(native_path, data, size, true, s))
+    if (!stage_file(native_path, data, size, true, s) || !name_file(s))
+        return -1;
+    s.kept = replaced_keep(s.target);
+    return commit_file(s) ? 0 : -1;
+}
+
+int file_replace_own(const std::string &native_path, const uint8_t *data, size_t size)
+{
+    Staged s;
+    if (!stage_file(native_path, data, size, false, s))
         return -1;
     return name_file(s) && commit_file(s) ? 0 : -1;
 }
@@ -291,6 +312,8 @@ int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path
             return -1;
         }
     }
+    for (Staged &s : staged)
+        s.kept = replaced_keep(s.target);
     for (size_t i = 0; i < files.size(); i++) {
         if (!commit_file(staged[i])) {
             if (failed_path)

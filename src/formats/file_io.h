@@ -35,6 +35,10 @@ inline int file_replace(const std::string &native_path, const std::vector<uint8_
     return file_replace(native_path, bytes.data(), bytes.size());
 }
 
+// As file_replace, for the editor's own state files (the recovery copy): the
+// old file keeps no version in the replaced-file store, and any name may be made.
+int file_replace_own(const std::string &native_path, const uint8_t *data, size_t size);
+
 // False when the last part of a path holds a space, '*' or '?': the editor's
 // names are DOS names, and no DOS file has those (the file selector's "No Files"
 // placeholder is one such name). Such a file is never created; an existing one
@@ -46,6 +50,7 @@ bool file_name_creatable(const std::string &path);
 // renamed over the old ones. A failure before the renames leaves every old file
 // as it was. Returns 0, or non-zero with failed_path (when given) naming the file.
 // For gridloom-convert, whose names come from a shell: any name may be created.
+// Every old file is kept in the replaced-file store as by file_replace.
 struct FileOut {
     std::string native_path;
     std::vector<uint8_t> bytes;

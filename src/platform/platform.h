@@ -45,6 +45,13 @@ void plat_clear_keybuf();
 void plat_poll();
 void plat_vsync();
 
+// A routine run once a turn by plat_poll and plat_vsync (the recovery copy's
+// timer). It is told whether input came since it last ran and returns how many
+// milliseconds may pass before it must run again, or -1 for none: an idle wait
+// then wakes once for it, and never while it asks for nothing. nullptr: none.
+typedef int (*PlatTick)(bool input);
+void plat_set_tick(PlatTick tick);
+
 // Present the virtual screen now, changed or not (the live window only; for the
 // present benchmark). The scripted platform need not have it.
 void plat_present_now();

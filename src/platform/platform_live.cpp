@@ -101,6 +101,8 @@ bool key_taken[KEY_MAX];
 // Wheel notches taken in this call, away from the person positive.
 int wheel = 0;
 bool warp_pending = false; // the desktop's pointer still has to go to (mx, my)
+PlatTick tick = nullptr;
+long long tick_input_ns = 0; // last_input_ns when the tick last ran
 
 long long now_ns()
 {
@@ -879,12 +881,29 @@ void new_call()
 
 } // namespace
 
+// The tick's run; the longest wait it allows in ms (-1: no limit).
+int run_tick()
+{
+    if (!tick)
+        return -1;
+    bool input = last_input_ns != tick_input_ns;
+    tick_input_ns = last_input_ns;
+    return tick(input);
+}
+
+// The shorter of two waits in ms, -1 standing for none.
+int shorter_wait(int a, int b)
+{
+    return a < 0 ? b : (b < 0 ? a : std::min(a, b));
+}
+
 // Returns at once when input was waiting. Else it waits for input: until the
 // next frame while a button or key is held, input is recent or a change still
-// has to be shown; with no time-out at all otherwise.
+// has to be shown, or the tick wants to run; with no time-out at all otherwise.
 void plat_poll()
 {
     new_call();
+    int tick_wait = run_tick();
     bool waiting_change = present_if_due();
     if (drain_events())
         return;
@@ -896,6 +915,7 @@ void plat_poll()
         if (timeout < 1)
             timeout = 1;
     }
+    timeout = shorter_wait(timeout, tick_wait);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, timeout)) {
         bool input = handle_event(e);
@@ -910,10 +930,11 @@ void plat_poll()
 void plat_vsync()
 {
     new_call();
+    int tick_wait = run_tick();
     if (!anything_held() && now_ns() - last_input_ns >= AWAKE_AFTER_INPUT_NS && !present_if_due() &&
         !drain_events()) {
         SDL_Event e;
-        if (SDL_WaitEvent(&e) && handle_event(e))
+        if (SDL_WaitEventTimeout(&e, tick_wait) && handle_event(e))
             last_input_ns = now_ns();
         drain_events();
     }
@@ -942,6 +963,11 @@ bool plat_take_close_request()
 }
 
 void plat_set_context(const char *) {}
+
+void plat_set_tick(PlatTick t)
+{
+    tick = t;
+}
 
 void plat_present_now()
 {

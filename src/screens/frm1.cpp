@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/args.h"
+#include "core/recovery.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"
@@ -295,6 +296,7 @@ void frm1_handle()
     frm1_allplanes = frm1_markers = 0;
     frm1_init();
     clear_all_cells();
+    recovery_restore_map();
     frm1_draw();
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/changes.h"
 #include "core/files.h"
 #include "core/func.h"
 #include "core/history.h"
@@ -28,6 +29,7 @@ int frm1_loadmap(const char *name)
         msg_box("Invalid Map Data File!", "Ok", "");
         return -1;
     }
+    changes_saved(PART_MAP);
     // A smaller map may leave the selected cell beyond its last column or row,
     // where painting would write cells not in use: the nearest cell inside
     // becomes the selected one. The block belonged to the map before: it goes.
@@ -43,7 +45,12 @@ int frm1_savemap(const char *name)
     std::string path = dos_resolve(name);
     if (path.empty())
         return 1;
-    return map_write_file(path);
+    // Numbers the file cuts to 255 leave the map in memory unlike the file.
+    bool whole = !map_has_numbers_above_255();
+    int r = map_write_file(path);
+    if (r == 0 && whole)
+        changes_saved(PART_MAP);
+    return r;
 }
 
 void frm1_newmap()

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/changes.h"
 #include "core/history.h"
 #include "core/init.h"
 #include "core/palette.h"
@@ -197,7 +198,12 @@ void load_named()
         plat_set_pallete(global_pal);
         msg_box("Unable To Load Palette File!", "Ok", "");
     } else {
-        load_palette(filename.c_str());
+        // A file of no palette kind loads nothing and still returns 0.
+        PALETTE before;
+        std::memcpy(before, global_pal, sizeof before);
+        if (load_palette(filename.c_str()) == 0 &&
+            std::memcmp(before, global_pal, sizeof before) != 0)
+            changes_saved(PART_PALETTE);
     }
     prime_palette();
     plat_set_pallete(global_pal);
@@ -209,6 +215,8 @@ void save_named()
     take_name();
     if (name_refused(filename) || save_palette(global_pal, filename.c_str()) != 0)
         msg_box("Unable To Save Palette File!", "Ok", "");
+    else
+        changes_saved(PART_PALETTE);
 }
 
 void drive_buttons()

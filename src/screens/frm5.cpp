@@ -3,6 +3,7 @@
 // Called by the map screen's Save Tiles / Load Tiles and by the tile set browser.
 #include "screens/frm5.h"
 
+#include "core/changes.h"
 #include "core/files.h"
 #include "core/func.h"
 #include "platform/dos.h"
@@ -14,6 +15,7 @@ int frm5_loadtile(const char *path)
     TileListResult r = native.empty() ? TL_CANNOT_OPEN : tile_list_read_file(native);
     switch (r) {
     case TL_OK:
+        changes_saved(PART_TILES);
         highlight = 0; // a new tile set, like a new map, drops the map screen's block
         return 0;
     case TL_INVALID:
@@ -30,7 +32,10 @@ int frm5_savetile(const char *path)
     std::string native = dos_resolve(path);
     if (native.empty())
         return 1;
-    return tile_list_write_file(native) == TL_OK ? 0 : 1;
+    if (tile_list_write_file(native) != TL_OK)
+        return 1;
+    changes_saved(PART_TILES);
+    return 0;
 }
 
 bool frm5_refuse_too_many()

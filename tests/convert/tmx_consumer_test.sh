@@ -11,6 +11,9 @@ set -euo pipefail
 consumer=$1 convert=$2 src=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Files replaced by an export keep their old versions in the state folder: a scratch one.
+mkdir -p "$work/home" "$work/state"
+export HOME="$work/home" XDG_STATE_HOME="$work/state"
 cp "$src/data/sample.mp" "$src/data/sample.tl" "$src/data/default.pl" "$work/"
 cd "$work"
 "$convert" export sample.mp sample.tl default.pl --to tmx -o map.tmx >/dev/null

@@ -153,3 +153,26 @@ TEST(Snapshot, MapFileFormAgreesWithParseAndApply)
     clear_all_cells();
     mapsize_x = mapsize_y = 64;
 }
+
+// A snapshot of a map whose columns are still all cleared gives cleared cells
+// and leaves those columns unmade (the recovery copy takes one after every change).
+TEST(Snapshot, MapSnapshotLeavesClearedColumnsUnmade)
+{
+    clear_all_cells();
+    mapinfo[3][100].value[2] = 7;
+    MapData all;
+    map_snapshot_all(all);
+    MapCell cleared;
+    clear_cell(cleared);
+    EXPECT_TRUE(mapinfo.column_cleared(4));
+    EXPECT_FALSE(mapinfo.column_cleared(3));
+    EXPECT_EQ(all.cells[size_t(3) * MAP_MAX + 100].value[2], 7);
+    for (size_t i : {size_t(0), size_t(4) * MAP_MAX + 7, all.cells.size() - 1}) {
+        const MapCell &c = all.cells[i];
+        EXPECT_EQ(std::memcmp(c.plane, cleared.plane, sizeof c.plane), 0) << i;
+        EXPECT_EQ(std::memcmp(c.flag, cleared.flag, sizeof c.flag), 0) << i;
+        EXPECT_EQ(std::memcmp(c.value, cleared.value, sizeof c.value), 0) << i;
+        EXPECT_EQ(std::memcmp(c.string, cleared.string, sizeof c.string), 0) << i;
+    }
+    clear_all_cells();
+}

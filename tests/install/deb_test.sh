@@ -25,6 +25,8 @@ if dpkg-query -W -f='${Status}' gridloom 2>/dev/null | grep -q 'installed'; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-deb.XXXXXX")
+# A file the programs replace keeps its old version in the state folder: a scratch one.
+export XDG_STATE_HOME="$WORK/state"
 chmod 755 "$WORK" # apt reads the package as its own user
 INSTALLED=
 apt_quiet() {

@@ -10,6 +10,12 @@ BLIGHT=0,0,211 MEDIUM=130,130,130 DARK=48,48,48 LIGHT=211,211,211 BLACK=0,0,0 WH
 BIN=$(realpath "$1")
 SRC=$(realpath "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window.XXXXXX")
+# The program's own state (the recovery copy, replaced files) and its home are
+# scratch folders beside WORK (not in it: the file lists would show them), never
+# the real home's ~/.local/state.
+HOMES=$(mktemp -d "${TMPDIR:-/tmp}/gridloom-window-home.XXXXXX")
+mkdir -p "$HOMES/home" "$HOMES/state"
+export HOME="$HOMES/home" XDG_STATE_HOME="$HOMES/state"
 XVFB_PID=
 PROG_PID=
 
@@ -30,7 +36,7 @@ stop_process() {
 cleanup() {
     if [ -n "$PROG_PID" ]; then stop_process "$PROG_PID"; fi
     if [ -n "$XVFB_PID" ]; then stop_process "$XVFB_PID"; fi
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$HOMES"
 }
 trap cleanup EXIT
 

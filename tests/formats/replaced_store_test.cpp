@@ -1,0 +1,149 @@
+// The replaced-file store: a save over a file keeps the old bytes in the state
+// folder, the last 10 versions per path, nothing for a failed save, nothing for
+// the editor's own state files, and nothing in the user's folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/files.h"
+#include "core/state.h"
+#include "formats/file_io.h"
+#include "formats/map_file.h"
+#include "formats/replaced_store.h"
+#include "formats/state_dir.h"
+#include "test_support.h"
+
+namespace
+{
+
+// Every test gets its own state folder and a folder of "user" files.
+class ReplacedStoreTest : public ::testing::Test
+{
+  protected:
+    std::string old_state, state, user;
+    void SetUp() override
+    {
+        old_state = std::getenv("XDG_STATE_HOME");
+        state = make_temp_dir();
+        user = make_temp_dir();
+        setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    void TearDown() override { setenv("XDG_STATE_HOME", old_state.c_str(), 1); }
+
+    std::string folder(const std::string &name) { return replaced_folder(user + "/" + name); }
+    static int save(const std::string &path, const std::string &bytes)
+    {
+        return file_replace(path, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    }
+};
+
+TEST_F(ReplacedStoreTest, SaveOverAFileKeepsItsOldBytesByDateAndTime)
+{
+    std::string path = user + "/level.mp";
+    ASSERT_EQ(save(path, "first"), 0);
+    // A new file replaced nothing: no versions.
+    EXPECT_TRUE(state_list(folder("level.mp")).empty());
+    ASSERT_EQ(save(path, "second"), 0);
+    EXPECT_EQ(read_file(path), "second");
+    std::vector<std::string> kept = state_list(folder("level.mp"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(folder("level.mp") + "/" + kept[0]), "first");
+    // YYYYmmdd-HHMMSS-NNN and the original extension, so "*.mp" lists it.
+    EXPECT_EQ(kept[0].size(), 22u) << kept[0];
+    EXPECT_EQ(kept[0].substr(19), ".mp");
+    EXPECT_EQ(folder("level.mp"), state + "/gridloom/replaced" + user + "/level.mp");
+    // Nothing new in the user's folder.
+    EXPECT_EQ(state_list(user), std::vector<std::string>{"level.mp"});
+}
+
+TEST_F(ReplacedStoreTest, TheEleventhSaveDropsTheOldestVersion)
+{
+    std::string path = user + "/t.tl";
+    for (int i = 0; i <= REPLACED_KEEP + 1; i++)
+        ASSERT_EQ(save(path, "v" + std::to_string(i)), 0);
+    // Twelve saves: eleven replaced versions, the ten newest kept (v1 .. v10).
+    std::vector<std::string> kept = state_list(folder("t.tl"));
+    ASSERT_EQ(kept.size(), size_t(REPLACED_KEEP));
+    for (int i = 0; i < REPLACED_KEEP; i++)
+        EXPECT_EQ(read_file(folder("t.tl") + "/" + kept[i]), "v" + std::to_string(i + 1))
+            << kept[i];
+    EXPECT_EQ(read_file(path), "v11");
+}
+
+TEST_F(ReplacedStoreTest, AFailedSaveKeepsNothingNewAndChangesNothing)
+{
+    std::string path = user + "/ro.pl";
+    ASSERT_EQ(save(path, "old"), 0);
+    ASSERT_EQ(save(path, "older is kept"), 0);
+    size_t before = state_list(folder("ro.pl")).size();
+    chmod(path.c_str(), 0444); // read-only: the save is refused
+    EXPECT_NE(save(path, "new"), 0);
+    EXPECT_EQ(read_file(path), "older is kept");
+    EXPECT_EQ(state_list(folder("ro.pl")).size(), before);
+    chmod(path.c_str(), 0644);
+
+    // All or nothing for gridloom-convert: a second output that cannot be made
+    // keeps no version of the first, which stays as it was.
+    std::string a = user + "/a.tmx";
+    ASSERT_EQ(save(a, "a0"), 0);
+    std::vector<FileOut> outs = {{a, {'a', '1'}}, {user + "/missing/dir/b.png", {'b'}}};
+    EXPECT_NE(file_replace_all(outs), 0);
+    EXPECT_EQ(read_file(a), "a0");
+    EXPECT_TRUE(state_list(folder("a.tmx")).empty());
+    outs[1].native_path = user + "/b.png";
+    ASSERT_EQ(save(outs[1].native_path, "b0"), 0);
+    EXPECT_EQ(file_replace_all(outs), 0);
+    ASSERT_EQ(state_list(folder("a.tmx")).size(), 1u);
+    EXPECT_EQ(read_file(folder("a.tmx") + "/" + state_list(folder("a.tmx"))[0]), "a0");
+    ASSERT_EQ(state_list(folder("b.png")).size(), 1u);
+}
+
+TEST_F(ReplacedStoreTest, TheEditorsOwnFilesAndAMissingHomeKeepNothing)
+{
+    // The recovery copy's own writes, and any file inside the state folder.
+    std::string own = state + "/gridloom/recovery/state";
+    ASSERT_TRUE(state_make_dirs(state + "/gridloom/recovery"));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(file_replace_own(own, reinterpret_cast<const uint8_t *>("x"), 1), 0);
+        ASSERT_EQ(save(own, "y"), 0);
+    }
+    EXPECT_EQ(state_list(state + "/gridloom"), std::vector<std::string>{"recovery"});
+
+    // No state folder at all: saves still work and keep nothing anywhere.
+    std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_STATE_HOME", "relative/is/ignored", 1);
+    unsetenv("HOME");
+    EXPECT_EQ(state_dir(), "");
+    std::string path = user + "/nohome.mp";
+    EXPECT_EQ(save(path, "1"), 0);
+    EXPECT_EQ(save(path, "2"), 0);
+    EXPECT_EQ(read_file(path), "2");
+    EXPECT_EQ(state_list(user), std::vector<std::string>{"nohome.mp"});
+    // HOME alone gives ~/.local/state.
+    setenv("HOME", user.c_str(), 1);
+    EXPECT_EQ(state_dir(), user + "/.local/state/gridloom");
+    setenv("HOME", old_home.c_str(), 1);
+}
+
+TEST_F(ReplacedStoreTest, AKeptMapIsAnOrdinaryFileTheEditorLoads)
+{
+    start_editor_in_temp_dir();
+    std::string path = user + "/m.mp";
+    mapsize_x = 7;
+    mapsize_y = 9;
+    mapinfo[3][4].plane[0] = 5;
+    ASSERT_EQ(map_write_file(path), 0);
+    mapinfo[3][4].plane[0] = 6;
+    ASSERT_EQ(map_write_file(path), 0);
+    std::vector<std::string> kept = state_list(folder("m.mp"));
+    ASSERT_EQ(kept.size(), 1u);
+    clear_all_cells();
+    ASSERT_EQ(map_read_file(folder("m.mp") + "/" + kept[0]), MAP_OK);
+    EXPECT_EQ(mapsize_x, 7);
+    EXPECT_EQ(mapinfo[3][4].plane[0], 5);
+}
+
+} // namespace
