@@ -172,6 +172,14 @@ void fill_info(RecoveryInfo &info)
 
 } // namespace
 
+int recovery_still_saved(int parts)
+{
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        if (changes_unsaved(PART_BIT[p]))
+            parts &= ~PART_BIT[p];
+    return parts;
+}
+
 bool recovery_take_snapshot()
 {
     if (!active)
@@ -183,7 +191,7 @@ bool recovery_take_snapshot()
     tiles_snapshot(job.tiles);
     palette_snapshot(job.pal);
     fill_info(job.info);
-    job_saved = saved_due;
+    job_saved = recovery_still_saved(saved_due);
     saved_due = 0;
     job_ready = true;
     taken++;

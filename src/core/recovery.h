@@ -46,5 +46,10 @@ unsigned long recovery_writes();
 // The main thread's part of a copy: the state into the writer's buffers. False
 // when the writer still works on the last one (nothing taken).
 bool recovery_take_snapshot();
+// Of the parts saved or loaded since the last copy (a PART_* mask), those that
+// have not changed since: only their content now is what the files hold. (A copy
+// can come up to a retry later than the save, when the writer was busy, and a
+// change made meanwhile must not pass for saved.)
+int recovery_still_saved(int parts);
 // Waits until the writer has written what it was given.
 void recovery_wait_writer();

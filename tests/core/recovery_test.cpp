@@ -545,3 +545,18 @@ TEST_F(RecoveryTest, KilledDuringWritesLeavesAWholeOlderOrNewerState)
 }
 
 } // namespace
+
+// A save is taken as saved only for a part that has not changed since: a copy
+// that comes a retry after the save (the writer was busy) must not record a
+// later change as what the file holds.
+TEST_F(RecoveryTest, AChangeAfterASaveIsNeverTakenForSaved)
+{
+    changes_reset();
+    changes_saved(PART_MAP | PART_TILES);
+    EXPECT_EQ(recovery_still_saved(PART_MAP | PART_TILES), PART_MAP | PART_TILES);
+    changes_note(PART_MAP); // a paint after the save, before the copy
+    EXPECT_EQ(recovery_still_saved(PART_MAP | PART_TILES), PART_TILES);
+    changes_saved(PART_MAP); // saved again
+    EXPECT_EQ(recovery_still_saved(PART_MAP), PART_MAP);
+    changes_reset();
+}
