@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/func.h"
 #include "core/init.h"
 #include "core/state.h"
 #include "platform/platform.h"
@@ -197,4 +198,19 @@ void give_name(const std::string &name)
     script::type(name);
     script::tap(KEY_ENTER, 13);
     script::wait(2);
+}
+
+void make_tile_set(int n, int size)
+{
+    for (int i = 1; i <= numtiles; i++) {
+        free_tile(tile_array[i]);
+        tile_array[i] = nullptr;
+    }
+    tilesize_x = tilesize_y = size;
+    for (int i = 1; i <= n; i++) {
+        tile_array[i] = new_tile();
+        std::memset(tile_array[i], i & 0xff, static_cast<size_t>(size) * size);
+    }
+    numtiles = n;
+    curtile = 1;
 }

@@ -21,6 +21,10 @@ void fail_nothrow_new_after(int n);
 // Allocations made inside the non-throwing new[] count only against its own limit.
 void fail_new_after(int n);
 
+// The tile set becomes n tiles of size x size, tile k filled with the value k
+// (modulo 256); tile 1 current.
+void make_tile_set(int n, int size);
+
 // True when the message box on the screen shows exactly this text (the box is
 // sized by its text; the text is drawn in BLACK on the box face).
 bool box_shows(const char *message);

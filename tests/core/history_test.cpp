@@ -36,21 +36,6 @@ class History : public ::testing::Test
         mapinfo[x][0].plane[0] = t;
         history_commit();
     }
-
-    static void make_set(int n, int size)
-    {
-        for (int i = 1; i <= numtiles; i++) {
-            free_tile(tile_array[i]);
-            tile_array[i] = nullptr;
-        }
-        tilesize_x = tilesize_y = size;
-        for (int i = 1; i <= n; i++) {
-            tile_array[i] = new_tile();
-            std::memset(tile_array[i], i & 0xff, static_cast<size_t>(size) * size);
-        }
-        numtiles = n;
-        curtile = 1;
-    }
 };
 
 } // namespace
@@ -143,7 +128,7 @@ TEST_F(History, TileSetStepsKeepOnlyTheTilesThatChanged)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         history_clear();
-        make_set(200, 64);
+        make_tile_set(200, 64);
         history_begin(PART_TILES);
         c.act();
         history_commit();
@@ -165,7 +150,7 @@ TEST_F(History, TileSetStepsKeepOnlyTheTilesThatChanged)
 // be tried again.
 TEST_F(History, UndoWithoutMemoryForATileChangesNothing)
 {
-    make_set(3, 16);
+    make_tile_set(3, 16);
     curtile = 2;
     history_begin(PART_TILES);
     frm5_delete_current();
@@ -187,7 +172,7 @@ TEST_F(History, UndoWithoutMemoryForATileChangesNothing)
 // forgotten instead of putting back a state that never was.
 TEST_F(History, AChangeTheStepDidNotCopyForgetsTheHistory)
 {
-    make_set(3, 16);
+    make_tile_set(3, 16);
     paint(0, 4);
     history_begin_tile(1);
     frm5_delete_current(); // tile 1 goes: more than tile 1's image changed
@@ -195,7 +180,7 @@ TEST_F(History, AChangeTheStepDidNotCopyForgetsTheHistory)
     EXPECT_EQ(history_steps(), 0u);
     EXPECT_FALSE(history_can_undo());
 
-    make_set(3, 16);
+    make_tile_set(3, 16);
     history_begin(PART_TILES);
     tile_array[1][0] = 200;
     history_commit();

@@ -58,21 +58,6 @@ class Browser : public MapScreenTest
         MapScreenTest::TearDown();
     }
 
-    // n tiles of size x size, tile k filled with the value k; tile 1 current.
-    static void make_set(int n, int size)
-    {
-        for (int i = 1; i <= numtiles; i++) {
-            free_tile(tile_array[i]);
-            tile_array[i] = nullptr;
-        }
-        tilesize_x = tilesize_y = size;
-        for (int i = 1; i <= n; i++) {
-            tile_array[i] = new_tile();
-            std::memset(tile_array[i], i & 0xff, static_cast<size_t>(size) * size);
-        }
-        numtiles = n;
-        curtile = 1;
-    }
 
     // Each tile's value when all its bytes are equal, else -1.
     static std::vector<int> tile_values()
@@ -167,7 +152,7 @@ TEST_F(Browser, InsertAndDeleteRenumberTheSet)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.how << " at tile " << c.cur);
-        make_set(3, 4);
+        make_tile_set(3, 4);
         curtile = c.cur;
         mapinfo[0][0].plane[0] = 2;
         mapinfo[1][0].plane[0] = 3;
@@ -207,7 +192,7 @@ TEST_F(Browser, LimitsAndMemoryLeaveTheSetAsItWas)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tiles);
-        make_set(c.tiles, 4);
+        make_tile_set(c.tiles, 4);
         curtile = 2 <= c.tiles ? 2 : 1;
         std::vector<int> before = tile_values();
         script::reset();
@@ -240,7 +225,7 @@ TEST_F(Browser, GotoClampsAndItsEndingKeyActsOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        make_set(20, 4);
+        make_tile_set(20, 4);
         curtile = 5;
         script::reset();
         key(KEY_G);
@@ -259,7 +244,7 @@ TEST_F(Browser, GotoClampsAndItsEndingKeyActsOnce)
 // erase area clears it, and it reaches x 293 (the 0 of 1000 reaches x 292).
 TEST_F(Browser, LabelLeavesNoDigitsBehind)
 {
-    make_set(4096, 4);
+    make_tile_set(4096, 4);
     curtile = 4096;
     script::reset();
     EXPECT_FALSE(browse());
@@ -294,7 +279,7 @@ TEST_F(Browser, StepsStopAtBothEnds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiles << " tiles from " << c.cur);
-        make_set(c.tiles, 32);
+        make_tile_set(c.tiles, 32);
         curtile = c.cur;
         script::reset();
         if (c.key) {
@@ -320,7 +305,7 @@ TEST_F(Browser, StepsStopAtBothEnds)
     }
 
     // A key held down steps once, when it comes up.
-    make_set(20, 32);
+    make_tile_set(20, 32);
     curtile = 10;
     script::reset();
     script::key_down(KEY_PLUS_PAD);
@@ -345,7 +330,7 @@ TEST_F(Browser, WheelStepsAsTheArrowsDo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiles << " tiles from " << c.cur);
-        make_set(c.tiles, 32);
+        make_tile_set(c.tiles, 32);
         curtile = c.cur;
         script::reset();
         for (int n : c.notches) {
@@ -384,7 +369,7 @@ TEST_F(Browser, StripClickMakesThatTileCurrent)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " x " << c.size << " slot " << c.slot
                                         << " at " << c.dx << "," << c.dy);
-        make_set(c.tiles, c.size);
+        make_tile_set(c.tiles, c.size);
         curtile = c.cur;
         script::reset();
         const int x = slot_left(c.slot) + c.dx, y = wy1() + 20 + c.dy;
@@ -423,7 +408,7 @@ TEST_F(Browser, StripLayoutFollowsTheTileSize)
     } cases[] = {{32, 13, 86}, {4, 58, 88}, {64, 6, 116}, {17, 22, 89}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
-        make_set(3, c.size);
+        make_tile_set(3, c.size);
         curtile = 2;
         script::reset();
         EXPECT_FALSE(browse());
@@ -459,7 +444,7 @@ TEST_F(Browser, StripLayoutFollowsTheTileSize)
 // window is the pointer's range again and the strip shows the edited tile.
 TEST_F(Browser, EditChangesTheCurrentTileInTheStrip)
 {
-    make_set(3, 32);
+    make_tile_set(3, 32);
     curtile = 2;
     script::reset();
     key(KEY_E);
@@ -485,7 +470,7 @@ TEST_F(Browser, EditChangesTheCurrentTileInTheStrip)
 // With the panel hidden on the map screen the browser leaves that corner alone.
 TEST_F(Browser, HiddenPanelStaysHidden)
 {
-    make_set(2, 32);
+    make_tile_set(2, 32);
     rectfill(vscreen, 540, 360, 639, 464, 7);
     current_open = 0;
     script::reset();
@@ -498,7 +483,7 @@ TEST_F(Browser, HiddenPanelStaysHidden)
 // its new height, and leaving puts back exactly what it covered.
 TEST_F(Browser, LoadOfTallerTilesResizesTheWindow)
 {
-    make_set(3, 4);
+    make_tile_set(3, 4);
     std::string file = std::string("V100TILELIST") + '\2' + '\100' + '\100' +
                        std::string(4096, '\7') + std::string(4096, '\10');
     write_file(dir + "/tall.tl", file);
@@ -536,7 +521,7 @@ TEST_F(Browser, LoadOfTallerTilesResizesTheWindow)
 
 TEST_F(Browser, SaveWritesTheSetOrRefusesTooManyFirst)
 {
-    make_set(2, 4);
+    make_tile_set(2, 4);
     script::reset();
     key(KEY_F4);
     script::wait(2);
@@ -550,7 +535,7 @@ TEST_F(Browser, SaveWritesTheSetOrRefusesTooManyFirst)
     EXPECT_EQ(read_file(dir + "/set.tl").size(), 15u + 2 * 16);
 
     // 256 tiles: the message, then straight back to the browser
-    make_set(256, 4);
+    make_tile_set(256, 4);
     wildcard = "";
     script::reset();
     key(KEY_F4);
@@ -593,7 +578,7 @@ TEST_F(Browser, CopyDialogCopiesByNumber)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        make_set(12, 4);
+        make_tile_set(12, 4);
         curtile = 4;
         script::reset();
         EXPECT_FALSE(browse());
@@ -636,7 +621,7 @@ TEST_F(Browser, CopyDialogCopiesByNumber)
 
 TEST_F(Browser, CopyDialogLayout)
 {
-    make_set(12, 32);
+    make_tile_set(12, 32);
     curtile = 4;
     script::reset();
     key(KEY_C);
@@ -665,7 +650,7 @@ TEST_F(Browser, CopyDialogLayout)
 // brings the map screen back with the chosen tile in its panel.
 TEST_F(Browser, OpensFromTheMapScreen)
 {
-    make_set(3, 32);
+    make_tile_set(3, 32);
     script::reset();
     script::tap(KEY_I);
     script::tap(KEY_PLUS_PAD);

@@ -141,6 +141,23 @@ press_key() {
     sleep 0.1
 }
 
+# A key and a click held 0.1 s, for screens that read the held state over
+# several passes (the palette editor's buttons, the tile image editor's grid).
+hold_key() {
+    xdotool keydown "$1"
+    sleep 0.1
+    xdotool keyup "$1"
+    sleep 0.1
+}
+hold_click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.1
+}
+
 click_at() {
     xdotool mousemove "$1" "$2"
     sleep 0.1

@@ -6,18 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 # Presses held for 100 ms, and each step waits for its effect: a busy machine
 # can leave the program without a turn for longer than a short press lasts.
-hold_key() {
-    xdotool keydown "$1"
-    sleep 0.1
-    xdotool keyup "$1"
-}
-hold_click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-}
 
 start_map_screen
 

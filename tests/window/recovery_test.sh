@@ -6,20 +6,6 @@
 # keeps their old bytes in the state folder's replaced/. (No: recovery_no_test.sh.)
 source "$(dirname "$0")/lib.sh"
 
-hold_key() {
-    xdotool keydown "$1"
-    sleep 0.1
-    xdotool keyup "$1"
-    sleep 0.1
-}
-hold_click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-    sleep 0.1
-}
 type_name() {
     for _ in $(seq 12); do hold_key BackSpace; done
     for k in "$@"; do hold_key "$k"; done
