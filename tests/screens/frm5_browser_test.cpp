@@ -58,7 +58,6 @@ class Browser : public MapScreenTest
         MapScreenTest::TearDown();
     }
 
-
     // Each tile's value when all its bytes are equal, else -1.
     static std::vector<int> tile_values()
     {
