@@ -204,3 +204,22 @@ start_map_screen() {
     wait_for_window 320 240
     wait_for_pixel 200 30 "$BLIGHT"
 }
+
+# The editor's recovery folder under the scratch state folder.
+RECOVERY="$XDG_STATE_HOME/gridloom/recovery"
+
+# After edits: 2 s of rest, then (once the recovery copy is there) kill -9 the
+# editor and start it again, up to the start-up question's box (its light inner
+# frame). $1 names the edits for the failure message.
+kill_and_restart_to_question() {
+    sleep 2
+    # (a machine kept busy by other tests may take a little longer to write it)
+    for _ in $(seq 50); do [ -s "$RECOVERY/state" ] && break; sleep 0.1; done
+    [ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after $1"
+    kill -9 "$PROG_PID"
+    wait "$PROG_PID" 2>/dev/null || true
+    PROG_PID=
+    GRIDLOOM_SCALE=1 start_program
+    wait_for_window 320 240
+    wait_for_pixel 101 241 "$LIGHT"
+}

@@ -75,8 +75,6 @@ save_all() {
     wait_for_pixel 200 30 "$BLIGHT"
 }
 
-RECOVERY="$XDG_STATE_HOME/gridloom/recovery"
-
 # 1. The run that is not killed: edits, saves, a clean quit.
 start_map_screen
 edit
@@ -91,18 +89,9 @@ GRIDLOOM_SCALE=1 start_program
 wait_for_window 320 240
 wait_for_pixel 200 30 "$BLIGHT"
 edit
-sleep 2
-# (a machine kept busy by other tests may take a little longer to write it)
-for _ in $(seq 50); do [ -s "$RECOVERY/state" ] && break; sleep 0.1; done
-[ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after the edits"
-kill -9 "$PROG_PID"
-wait "$PROG_PID" 2>/dev/null || true
-PROG_PID=
 
-# 3. Started again: the question (its box's frame), Yes, and save.
-GRIDLOOM_SCALE=1 start_program
-wait_for_window 320 240
-wait_for_pixel 101 241 "$LIGHT"
+# 3. Started again: the question, Yes, and save.
+kill_and_restart_to_question "the edits"
 hold_key Return
 wait_for_pixel 200 30 "$BLIGHT"
 wait_for_pixel $(inside 10 7) "20,0,0" # tile 1 in the recovered palette
