@@ -54,7 +54,7 @@ void BM_RecoveryMainThread(benchmark::State &st)
 {
     large_state();
     ScratchState scratch;
-    recovery_start("/tmp");
+    recovery_start();
     int salt = 0;
     for (auto _ : st) {
         st.PauseTiming();
@@ -104,7 +104,7 @@ void BM_RecoveryStartNoCopy(benchmark::State &st)
     bench_start_once();
     ScratchState scratch;
     for (auto _ : st) {
-        recovery_start("/tmp");
+        recovery_start();
         st.PauseTiming();
         recovery_finish();
         st.ResumeTiming();

@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     if (status != 0)
         return status;
     recovery_watch_name("map", &wfile);
-    recovery_start(orig_path);
+    recovery_start();
     frm1_handle();
     recovery_finish();
     shutdown_editor();

@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include "app/palette.h"
+#include "app/recovery.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
+#include "formats/pcx.h"
 #include "formats/tile_list.h"
 #include "model/changes.h"
 #include "model/snapshot.h"
@@ -91,14 +93,50 @@ void copy_if_missing(const std::string &src, const std::string &dst)
         unlink(dst.c_str());
 }
 
-// One failure: the line on stderr, and the box the editor shows for it.
+// What the files on the command line leave to be shown once the map screen's
+// first picture is out: the failures' boxes, and the files whose part holds
+// recovered work (they wait for the question), in kind order.
+struct Pending {
+    ArgsKind kind = ARGS_UNKNOWN;
+    std::string path;
+    const char *message = nullptr; // a failure's box; nullptr: ask, then open
+};
+std::vector<Pending> pending;
+std::vector<std::string> unknown; // files of no kind (stderr told at once)
+bool telling = false;             // after the first picture: boxes at once
+
+// One failure: the line on stderr, and the box the editor shows for it (at
+// once after the first picture, else when it is out).
 void report(const std::string &path, const char *message)
 {
     std::fprintf(stderr, "gridloom: %s: %s\n", path.c_str(), message);
-    msg_box(message, "Ok", "");
+    if (telling)
+        msg_box(message, "Ok", "");
+    else
+        pending.push_back(Pending{ARGS_UNKNOWN, path, message});
 }
 
-bool open_tiles(const std::string &path)
+// The question the editor's own load commands ask before a part is replaced.
+const char *replace_question(ArgsKind kind)
+{
+    return kind == ARGS_MAP     ? "Existing Map Data Will Be Lost!  Are You Sure?"
+           : kind == ARGS_TILES ? "Existing Tile Data Will Be Lost!  Are You Sure?"
+                                : "Existing Palette Data Will Be Lost!  Are You Sure?";
+}
+
+// A file read whole over a part that holds recovered work: asked first; on Yes
+// the recovered copy goes to previous/ before anything replaces it.
+bool may_replace(ArgsKind kind, bool ask)
+{
+    if (!ask)
+        return true;
+    if (msg_box(replace_question(kind), "Yes", "No") != 1)
+        return false;
+    recovery_set_aside();
+    return true;
+}
+
+bool open_tiles(const std::string &path, bool ask)
 {
     TileSetData set;
     TileListResult r = tile_list_read_data(path, set);
@@ -106,6 +144,8 @@ bool open_tiles(const std::string &path)
         report(path, "Invalid Tile List File!");
         return false;
     }
+    if (r == TL_OK && !may_replace(ARGS_TILES, ask))
+        return false;
     if (r != TL_OK || tiles_apply(set) != 0) { // cannot be opened, or no memory
         report(path, "Unable To Load Tile List File!");
         return false;
@@ -115,7 +155,7 @@ bool open_tiles(const std::string &path)
     return true;
 }
 
-bool open_map(const std::string &path)
+bool open_map(const std::string &path, bool ask)
 {
     MapData map;
     MapResult r = map_read_data(path, map);
@@ -123,6 +163,8 @@ bool open_map(const std::string &path)
         report(path, "Invalid Map Data File!");
         return false;
     }
+    if (r == MAP_OK && !may_replace(ARGS_MAP, ask))
+        return false;
     if (r != MAP_OK || map_apply(map) != 0) {
         report(path, "Unable To Load Map Data File!");
         return false;
@@ -133,7 +175,7 @@ bool open_map(const std::string &path)
 
 // The messages of the editor's palette loading: a picture's palette that cannot
 // be taken, a palette file that cannot be read, one without its signature.
-void open_palette(const std::string &path)
+void open_palette(const std::string &path, bool ask)
 {
     struct stat st;
     bool picture = stat(path.c_str(), &st) == 0 && st.st_size > PAL_FILE_SIZE;
@@ -141,6 +183,8 @@ void open_palette(const std::string &path)
     std::memcpy(pal, global_pal, sizeof pal);
     PaletteResult r = palette_read_any_file(path, pal);
     if (r == PAL_OK) {
+        if (!may_replace(ARGS_PALETTE, ask))
+            return;
         palette_apply(pal);
         prime_palette();
         plat_set_pallete(global_pal);
@@ -155,6 +199,75 @@ void open_palette(const std::string &path)
         report(path, "Unable To Load Palette File!");
 }
 
+// True when the tile set or the map changed (the palette is shown at once).
+bool open_kind(ArgsKind kind, const std::string &path, bool ask)
+{
+    if (kind == ARGS_TILES)
+        return open_tiles(path, ask);
+    if (kind == ARGS_MAP)
+        return open_map(path, ask);
+    open_palette(path, ask);
+    return false;
+}
+
+// A file's name as the message box can show it: printable ASCII, and a long one
+// cut in the middle.
+std::string shown_name(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        name = path;
+    for (char &c : name)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    const size_t longest = 30;
+    if (name.size() > longest)
+        name = name.substr(0, 14) + "..." + name.substr(name.size() - 13);
+    return name;
+}
+
+// The one box for every file of no kind: "Unable To Open notes.txt!", with
+// "And 2 More" for more than one.
+std::string unknown_message(const std::vector<std::string> &files)
+{
+    std::string text = "Unable To Open " + shown_name(files.front());
+    if (files.size() > 1)
+        text += " And " + std::to_string(files.size() - 1) + " More";
+    return text + "!";
+}
+
+// The kind the readers themselves give the bytes: a file one of them takes is
+// that reader's (a map or tile list by its layout checks, a palette file by its
+// size and signature, then any 768 bytes as a raw palette); a file none takes
+// goes by its signature (a PCX picture's included), so that its reader gives
+// its message.
+ArgsKind kind_of_bytes(const uint8_t *head, size_t got, off_t size)
+{
+    // The layout checks read only the header; the size is the file's.
+    int a, b, c;
+    if (got >= MAP_HEADER_SIZE && map_check(head, size_t(size), a, b))
+        return ARGS_MAP;
+    if (got >= TL_HEADER_SIZE && tile_list_check(head, size_t(size), a, b, c))
+        return ARGS_TILES;
+    auto starts = [&](const char *sig, size_t len) {
+        return got >= len && std::memcmp(head, sig, len) == 0;
+    };
+    if (size == PAL_FILE_SIZE && starts(PAL_SIGNATURE, PAL_SIG_SIZE))
+        return ARGS_PALETTE;
+    if (size == PAL_RAW_SIZE)
+        return ARGS_PALETTE;
+    if (starts(MAP_SIGNATURE, MAP_SIG_SIZE))
+        return ARGS_MAP;
+    if (starts(TL_SIGNATURE, TL_SIG_SIZE))
+        return ARGS_TILES;
+    if (starts(PAL_SIGNATURE, PAL_SIG_SIZE))
+        return ARGS_PALETTE;
+    if (got >= 1 && head[0] == PCX_MANUFACTURER && size > PAL_FILE_SIZE) // a PCX picture
+        return ARGS_PALETTE;
+    return ARGS_UNKNOWN;
+}
+
 } // namespace
 
 ArgsKind args_kind(const std::string &native_path)
@@ -167,17 +280,9 @@ ArgsKind args_kind(const std::string &native_path)
         uint8_t head[16] = {};
         ssize_t n = read(fd, head, sizeof head);
         close(fd);
-        auto starts = [&](const char *sig, size_t len) {
-            return n >= ssize_t(len) && std::memcmp(head, sig, len) == 0;
-        };
-        if (starts(MAP_SIGNATURE, MAP_SIG_SIZE))
-            return ARGS_MAP;
-        if (starts(TL_SIGNATURE, TL_SIG_SIZE))
-            return ARGS_TILES;
-        if (starts(PAL_SIGNATURE, PAL_SIG_SIZE) || st.st_size == PAL_RAW_SIZE)
-            return ARGS_PALETTE;
-        if (n >= 1 && head[0] == 0x0A && st.st_size > PAL_FILE_SIZE) // a PCX picture
-            return ARGS_PALETTE;
+        ArgsKind k = kind_of_bytes(head, n > 0 ? size_t(n) : 0, st.st_size);
+        if (k != ARGS_UNKNOWN)
+            return k;
     }
     std::string ext = lower_extension(native_path);
     if (ext == ".mp")
@@ -270,16 +375,23 @@ int args_parse(int argc, const char *const *argv)
     return -1;
 }
 
-bool args_open_files()
+bool args_apply_files()
 {
     std::vector<std::string> files;
     files.swap(args_files);
+    pending.clear();
+    unknown.clear();
+    telling = false;
+    // Recovered work is never replaced without the question: its parts wait.
+    const bool recovered = recovery_restored();
     // The start-up palette found nothing in the working directory (looked up as
-    // start-up does, so "DEFAULT.PL" there counts as the directory's own).
+    // start-up does, so "DEFAULT.PL" there counts as the directory's own). Over
+    // a recovered palette it has no say.
     struct stat st;
     std::string local = dos_resolve("default.pl");
-    if (!args_shared.empty() && !local.empty() && stat(local.c_str(), &st) != 0 && errno == ENOENT)
-        open_palette(args_shared + "/default.pl");
+    if (!recovered && !args_shared.empty() && !local.empty() && stat(local.c_str(), &st) != 0 &&
+        errno == ENOENT)
+        open_palette(args_shared + "/default.pl", false);
 
     std::vector<std::string> kinds[4];
     for (const std::string &f : files) {
@@ -290,16 +402,45 @@ bool args_open_files()
                          !exists               ? std::strerror(errno)
                          : S_ISDIR(st.st_mode) ? "is a directory"
                                                : "not a map, tile list or palette file");
+            unknown.push_back(f);
             continue;
         }
         kinds[k].push_back(f);
     }
     bool changed = false;
-    for (const std::string &f : kinds[ARGS_TILES])
-        changed |= open_tiles(f);
-    for (const std::string &f : kinds[ARGS_PALETTE])
-        open_palette(f);
-    for (const std::string &f : kinds[ARGS_MAP])
-        changed |= open_map(f);
+    for (ArgsKind k : {ARGS_TILES, ARGS_PALETTE, ARGS_MAP})
+        for (const std::string &f : kinds[k]) {
+            if (recovered)
+                pending.push_back(Pending{k, f, nullptr});
+            else
+                changed |= open_kind(k, f, false);
+        }
     return changed;
+}
+
+bool args_tell_files()
+{
+    std::vector<Pending> todo;
+    todo.swap(pending);
+    telling = true;
+    bool changed = false;
+    for (const Pending &p : todo) {
+        if (p.message)
+            msg_box(p.message, "Ok", "");
+        else
+            changed |= open_kind(p.kind, p.path, true);
+    }
+    if (!unknown.empty()) {
+        std::string text = unknown_message(unknown);
+        msg_box(text.c_str(), "Ok", "");
+        unknown.clear();
+    }
+    telling = false;
+    return changed;
+}
+
+bool args_open_files()
+{
+    bool changed = args_apply_files();
+    return args_tell_files() || changed;
 }

@@ -1,6 +1,7 @@
 // The editor's command line (gridloom [FILE...], --help, --version) and the
 // directory an editor works in. main calls args_parse before start-up; the map
-// screen calls args_open_files once its first picture is drawn.
+// screen opens the files around its first picture (args_apply_files,
+// args_tell_files).
 #pragma once
 
 #include <string>
@@ -19,9 +20,12 @@ enum ArgsKind {
     ARGS_TILES,   // "V100TILELIST"
     ARGS_PALETTE, // "V100PALETTE", a raw 768-byte palette, or a PCX picture's palette
 };
-// By the file's first bytes and size, as the readers judge them; a file that
-// cannot be read or holds none of these is judged by its name's extension
-// (.mp, .tl, .pl / .pal / .pcx), so that its reader gives the editor's message.
+// By the file's first bytes and size, by the readers' own rule: the kind whose
+// reader takes the file (a map or tile list by its layout, a palette file by
+// its size and signature, any other 768-byte file as a raw palette); a file no
+// reader takes goes by its signature (a PCX picture's too), and one that holds
+// none or cannot be read by its name's extension (.mp, .tl, .pl / .pal / .pcx),
+// so that its reader gives the editor's message.
 ArgsKind args_kind(const std::string &native_path);
 
 // The directory to work in, made ready, or "" to stay where the process is.
@@ -41,10 +45,20 @@ std::string args_shared_dir();
 extern std::vector<std::string> args_files;
 extern std::string args_shared;
 
-// Opens what the command line gave: the shared default.pl when the directory
-// has none, then every tile list, every palette, every map (in that order,
-// whatever the order given), each through its reader and applied to the editing
-// state. A file that cannot be read gets its reader's message box (and a line
-// on stderr); the state keeps what it had. Returns true when the tile set or
-// the map changed (the map screen then redraws). The list is emptied.
+// Opens what the command line gave, in two steps around the map screen's first
+// picture, so that the first picture shows the files. args_apply_files, before
+// it: the shared default.pl when the directory has none, then every tile list,
+// every palette, every map (in that order, whatever the order given), each
+// through its reader and applied to the editing state; the list is emptied.
+// Returns true when the tile set or the map changed. args_tell_files, after it:
+// the message box of each file that could not be read (its line on stderr came
+// at once), one box naming the files of no kind, and, when recovered work was
+// restored at start-up (recovery_restored), the files of its parts: each is
+// read, then the editor's own question for that part ("Existing Map Data Will
+// Be Lost!  Are You Sure?" and its tile and palette forms); Yes sets the
+// recovered copy aside (recovery_set_aside) and applies the file, No keeps the
+// recovered part. Returns true when the tile set or the map changed.
+bool args_apply_files();
+bool args_tell_files();
+// Both steps at once (tests).
 bool args_open_files();

@@ -4,6 +4,7 @@
 // Sections: state | the writer thread | the tick | start and quit
 #include "app/recovery.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/state_dir.h"
+#include "formats/state_health.h"
 #include "model/changes.h"
 #include "model/recovery_files.h"
 #include "model/snapshot.h"
@@ -39,7 +42,7 @@ long long (*clock_fn)() = nullptr;
 bool pending = false;
 long long pending_since = 0, last_activity = 0;
 unsigned long seen_serial[RECOVERY_PARTS], seen_saves[RECOVERY_PARTS];
-int saved_due = 0; // parts saved or loaded since the last copy (PART_* mask)
+int saved_due = 0;     // parts saved or loaded since the last copy (PART_* mask)
 std::vector<std::pair<std::string, std::string *>> watched;
 
 // Shared with the writer, under `lock`.
@@ -58,6 +61,22 @@ bool copy_exists = false; // a state file of ours is in the folder
 // over: its content hashes are worked out by the writer the first time it runs.
 bool baseline_pending = false;
 RecoveryState baseline;
+
+// Why a write into the state folder failed, for the person.
+std::string recovery_failure_reason(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return "state folder full";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "state folder not writable";
+    default:
+        return "state folder not usable";
+    }
+}
 
 long long monotonic_ms()
 {
@@ -103,6 +122,9 @@ void write_one(RecoveryState &s, int saved_parts)
     if (recovery_write(slot.dir, parts, next) == 0) {
         copy = next;
         copy_exists = true;
+        state_health_report(true);
+    } else {
+        state_health_report(false, recovery_failure_reason(errno));
     }
 }
 
@@ -302,6 +324,7 @@ namespace
 
 MapData recovered_map;
 bool map_waiting = false;
+bool restored = false, set_aside_done = false;
 
 void restore(RecoveryState &s, const RecoveryManifest &m)
 {
@@ -342,16 +365,24 @@ void restore(RecoveryState &s, const RecoveryManifest &m)
 
 } // namespace
 
-void recovery_start(const std::string &start_dir)
+void recovery_start()
 {
     stop_writer();
     active = false;
     copy = RecoveryManifest();
     copy_exists = false;
     map_waiting = false;
-    root = recovery_root(start_dir);
-    if (!recovery_claim(root, slot))
+    restored = false;
+    set_aside_done = false;
+    root = recovery_root();
+    if (root.empty() || !recovery_claim(root, slot)) {
+        // No copy can be kept: the person is told over the map screen.
+        int err = errno;
+        state_health_report(false,
+                            state_dir().empty() ? "no home folder" : recovery_failure_reason(err));
+        root.clear();
         return;
+    }
 
     RecoveryState found;
     RecoveryManifest m;
@@ -368,6 +399,7 @@ void recovery_start(const std::string &start_dir)
             copy = m;
             copy_exists = true;
             taken_over = true;
+            restored = true;
         } else {
             // Never deleted without asking: it waits in previous/.
             recovery_move_aside(slot.dir, root, "previous", PREVIOUS_KEEP, false);
@@ -403,6 +435,47 @@ void recovery_restore_map()
     map_apply(recovered_map);
     recovered_map = MapData();
     map_waiting = false;
+}
+
+bool recovery_restored()
+{
+    return restored && !set_aside_done;
+}
+
+void recovery_set_aside()
+{
+    if (!active || set_aside_done)
+        return;
+    set_aside_done = true;
+    // The writer is idle while the copy moves; the next copy names new part
+    // files (what was saved stays the baseline).
+    std::unique_lock<std::mutex> hold(lock);
+    wake.wait(hold, [] { return (!job_ready && !busy) || !writer.joinable(); });
+    recovery_move_aside(slot.dir, root, "previous", PREVIOUS_KEEP, false);
+    for (int p = 0; p < RECOVERY_PARTS; p++) {
+        copy.part_file[p].clear();
+        copy.part_size[p] = 0;
+        copy.part_hash[p] = 0;
+    }
+    copy_exists = false;
+}
+
+std::string recovery_unsafe_message(const std::string &why)
+{
+    // A message box is 8 * (length + 4) pixels wide: 76 characters fill the screen.
+    std::string text = "Unsaved Work Cannot Be Kept Safe!";
+    if (!why.empty() && text.size() + why.size() + 4 <= 76)
+        text += "  (" + why + ")";
+    return text;
+}
+
+void recovery_tell_unsafe()
+{
+    std::string why;
+    if (!state_health_warning_due(&why))
+        return;
+    std::string text = recovery_unsafe_message(why);
+    msg_box(text.c_str(), "Ok", "");
 }
 
 void recovery_finish()

@@ -17,11 +17,28 @@ enum {
 // Start-up, after the start-up palette is shown: takes a recovery folder (one no
 // other running editor holds), offers the unsaved work an editor that ended
 // without quitting left there ("Yes" restores it; "No" moves it to previous/),
-// refuses a damaged copy with a message and moves it aside, and hands the
-// platform its tick. Never stops the start: without a folder there is no copy.
-void recovery_start(const std::string &start_dir);
+// refuses a damaged copy (part files without a state file included) with a
+// message and moves it aside, and hands the platform its tick. Never stops the
+// start: without a folder in the state folder there is no copy, and the map
+// screen says so (recovery_tell_unsafe).
+void recovery_start();
 // The map screen after its start-up clear: the recovered map, if any, goes in.
 void recovery_restore_map();
+// True when the start-up question was answered Yes and the copy is still the
+// one restored (recovery_set_aside not called since).
+bool recovery_restored();
+// The person chose to replace restored work (a file from the command line over
+// one of its parts): the restored copy is moved to previous/ first, whole, and
+// the next copy is written afresh. Once per start; later calls do nothing.
+void recovery_set_aside();
+// Over the map screen, after its actions: when the work could not be kept safe
+// (the state folder's writers failed: no home, not writable, full...), a
+// message box says so, once, and again only after a write that worked was
+// followed by one that failed.
+void recovery_tell_unsafe();
+// The text of that box for a reason ("state folder full"): it fits the screen.
+std::string recovery_unsafe_message(const std::string &why);
+
 // A clean quit: the last changes written, then the copy moved to previous/
 // (the last 5 kept) and the folder given up.
 void recovery_finish();

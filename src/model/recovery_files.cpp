@@ -502,15 +502,24 @@ bool copy_file_name(const std::string &n)
 
 } // namespace
 
-std::string recovery_root(const std::string &start_dir)
+std::string recovery_root()
 {
     std::string home = state_dir();
-    if (!home.empty() && state_make_dirs(home + "/recovery"))
-        return home + "/recovery";
-    std::string local = start_dir + "/.gridloom-recovery";
-    if (!start_dir.empty() && state_make_dirs(local))
-        return local;
-    return "";
+    if (home.empty()) {
+        errno = ENOENT;
+        return "";
+    }
+    if (!state_make_dirs(home + "/recovery"))
+        return "";
+    return home + "/recovery";
+}
+
+bool recovery_has_parts(const std::string &dir)
+{
+    for (const std::string &n : state_list(dir))
+        if (copy_file_name(n) && n[0] != '.')
+            return true;
+    return false;
 }
 
 bool recovery_claim(const std::string &root, RecoverySlot &out)
@@ -531,8 +540,9 @@ bool recovery_claim(const std::string &root, RecoverySlot &out)
         if (fd < 0)
             continue;
         RecoveryManifest m;
-        if (read_manifest(dir, m) ? m.any_unsaved() : exists(dir + "/" + STATE_NAME)) {
-            // Unsaved work (or a state file to be judged): this folder is taken.
+        if (read_manifest(dir, m) ? m.any_unsaved()
+                                  : exists(dir + "/" + STATE_NAME) || recovery_has_parts(dir)) {
+            // Unsaved work (or a copy to be judged): this folder is taken.
             if (first_free >= 0)
                 close(first_free);
             out = RecoverySlot{dir, fd};
@@ -570,8 +580,9 @@ bool recovery_held(const std::string &dir)
 
 RecoveryRead recovery_read(const std::string &dir, RecoveryState &state, RecoveryManifest &m)
 {
+    // Part files no state file names are a copy cut short: damaged, not nothing.
     if (!exists(dir + "/" + STATE_NAME))
-        return RECOVERY_NONE;
+        return recovery_has_parts(dir) ? RECOVERY_DAMAGED : RECOVERY_NONE;
     if (!read_manifest(dir, m))
         return RECOVERY_DAMAGED;
     std::vector<uint8_t> bytes;
@@ -668,8 +679,10 @@ int recovery_write(const std::string &dir, const RecoveryParts &parts, RecoveryM
         std::string name =
             std::string(PART_KEY[p]) + "-" + std::to_string(next.generation) + ".rec";
         if (file_replace_own(dir + "/" + name, parts.bytes[p].data(), parts.bytes[p].size()) != 0) {
+            int err = errno; // the failure's reason, for the person
             for (const std::string &n : written)
                 unlink((dir + "/" + n).c_str());
+            errno = err;
             return -1;
         }
         written.push_back(name);
@@ -688,8 +701,10 @@ int recovery_write(const std::string &dir, const RecoveryParts &parts, RecoveryM
     }
     if (file_replace_own(dir + "/" + STATE_NAME, reinterpret_cast<const uint8_t *>(text.data()),
                          text.size()) != 0) {
+        int err = errno;
         for (const std::string &n : written)
             unlink((dir + "/" + n).c_str());
+        errno = err;
         return -1;
     }
     for (const std::string &n : dropped)

@@ -69,9 +69,10 @@ bool recovery_decode_manifest(const std::string &text, RecoveryManifest &out);
 
 // ---- the folder --------------------------------------------------------------
 
-// The folder of the copies: <state folder>/recovery, or, with no home or when
-// that cannot be made, .gridloom-recovery in start_dir; "" when neither can.
-std::string recovery_root(const std::string &start_dir);
+// The folder of the copies, <state folder>/recovery, made when missing; "" (with
+// errno set) when there is no home or it cannot be made. Never anywhere else:
+// not in the folders the person works in.
+std::string recovery_root();
 
 // A copy's folder, held by this process with a lock (flock) on its "lock" file.
 struct RecoverySlot {
@@ -89,8 +90,11 @@ bool recovery_held(const std::string &dir);
 enum RecoveryRead { RECOVERY_NONE, RECOVERY_FOUND, RECOVERY_DAMAGED };
 // Reads the copy in a folder: NONE when there is no state file, FOUND with the
 // state and manifest filled, DAMAGED when the state file or a part it names is
-// missing, cut short, oversized or foreign.
+// missing, cut short, oversized or foreign, or missing itself while part files
+// are there.
 RecoveryRead recovery_read(const std::string &dir, RecoveryState &state, RecoveryManifest &m);
+// True when the folder holds part files (with a state file or without one).
+bool recovery_has_parts(const std::string &dir);
 // Removes what no state file names: left-overs of a write that was cut off
 // (part files, temporary files). Only names the copy itself uses are touched.
 void recovery_tidy(const std::string &dir, const RecoveryManifest *m);

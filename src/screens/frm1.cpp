@@ -297,18 +297,23 @@ void frm1_handle()
     frm1_init();
     clear_all_cells();
     recovery_restore_map();
+    // The files named on the command line are in before the first picture, so
+    // that it shows them; their messages and questions come over it.
+    args_apply_files();
     frm1_draw();
     xchosen = ychosen = 0;
     highlight = highlight_x1 = highlight_y1 = highlight_x2 = highlight_y2 = 0;
     frm1_edit_reset();
-    // The files named on the command line, opened over the first picture.
-    if (args_open_files())
+    if (args_tell_files())
         frm1_redraw();
+    recovery_tell_unsafe();
 
     while (!frm1_quitflag) {
         plat_poll();
         plat_set_context("map screen");
         frm1_pass();
+        if (!frm1_quitflag)
+            recovery_tell_unsafe();
     }
     frm1_close();
 }

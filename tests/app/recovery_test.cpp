@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -17,6 +19,7 @@
 
 #include "app/recovery.h"
 #include "formats/state_dir.h"
+#include "formats/state_health.h"
 #include "model/changes.h"
 #include "model/recovery_files.h"
 #include "model/snapshot.h"
@@ -124,7 +127,7 @@ class RecoveryTest : public ::testing::Test
             if (shown.size() < 3)
                 script::tap(scancode, ascii);
         });
-        recovery_start(start);
+        recovery_start();
         script::set_refill(nullptr);
         return shown;
     }
@@ -206,6 +209,13 @@ TEST_F(RecoveryTest, DamagedCopiesAreRefusedMovedAsideAndTheEditorStarts)
         {"a foreign state file",
          [](const std::string &d, const RecoveryManifest &) {
              write_file(d + "/state", "\x89PNG\r\n");
+         }},
+        {"the state file missing (part files left alone)",
+         [](const std::string &d, const RecoveryManifest &) { unlink((d + "/state").c_str()); }},
+        {"the state file unreadable (a folder in its place)",
+         [](const std::string &d, const RecoveryManifest &) {
+             unlink((d + "/state").c_str());
+             mkdir((d + "/state").c_str(), 0700);
          }},
         {"an oversized state file",
          [](const std::string &d, const RecoveryManifest &) {
@@ -309,7 +319,7 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
 {
     fake_now = 100000;
     recovery_set_clock(fake_clock);
-    recovery_start(start);
+    recovery_start();
     const unsigned long base = recovery_snapshots();
     // Idle with nothing changed: nothing asked for, nothing taken.
     for (int i = 0; i < 100; i++, fake_now += 1000)
@@ -373,7 +383,7 @@ TEST_F(RecoveryTest, TheTickWritesAfterASecondOfRestOrThirtyOfWorkAndNeverWhenId
     EXPECT_EQ(aside("previous").size(), 1u);
     EXPECT_FALSE(recovery_held(root));
     for (int i = 0; i < 6; i++) {
-        recovery_start(start);
+        recovery_start();
         curdepth = i; // the state file changes, so a copy is written
         mapinfo[2][2].plane[0] = 10 + i;
         changes_note(PART_MAP);
@@ -395,7 +405,7 @@ long long stepping_clock()
 TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
 {
     recovery_set_clock(stepping_clock);
-    recovery_start(start);
+    recovery_start();
     const unsigned long base = recovery_snapshots();
     grid = 1;
     frm1_init();
@@ -436,7 +446,7 @@ TEST_F(RecoveryTest, APaintOnTheMapScreenIsInTheCopyAfterASecondOfRest)
 
 TEST_F(RecoveryTest, NothingChangedWritesNoCopy)
 {
-    recovery_start(start);
+    recovery_start();
     const unsigned long base = recovery_snapshots();
     // A change back to the start state: a copy is taken, nothing written.
     changes_note(PART_ALL);
@@ -484,15 +494,95 @@ TEST_F(RecoveryTest, TwoEditorsAtOnceKeepToTheirOwnFolders)
     EXPECT_EQ(start_answering(KEY_ESC, 27), std::vector<std::string>{QUESTION});
 }
 
-TEST_F(RecoveryTest, WithNoHomeTheCopyLivesInTheStartFolder)
+// Runs the map screen's check after an action, Enter on every box; gives the
+// texts shown ("?" for a box of another text than the one expected).
+std::vector<std::string> tell_answering(const std::string &expected)
 {
-    std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    unsetenv("XDG_STATE_HOME");
-    unsetenv("HOME");
-    recovery_start(start);
-    EXPECT_EQ(recovery_dir(), start + "/.gridloom-recovery");
-    recovery_finish();
-    setenv("HOME", old_home.c_str(), 1);
+    std::vector<std::string> shown;
+    script::reset();
+    script::set_refill([&] {
+        shown.push_back(box_shows(expected.c_str()) ? expected : "?");
+        if (shown.size() < 5)
+            script::tap(KEY_ENTER, 13);
+    });
+    recovery_tell_unsafe();
+    script::set_refill(nullptr);
+    return shown;
+}
+
+// Where no copy can be kept, the person is told once over the map screen, and
+// nothing is written anywhere else: not into the folder worked in.
+TEST_F(RecoveryTest, AStateFolderThatCannotBeUsedIsToldOnceAndNothingGoesIntoTheWorkFolder)
+{
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const bool root_user = geteuid() == 0; // permissions do not stop root: a mount does
+    struct Case {
+        const char *what, *why;
+        std::function<bool(const std::string &state)> make; // false: cannot be made here
+    };
+    auto mount_tmpfs = [](const std::string &at, unsigned long flags, const char *opts) {
+        return mount("gridloom-test", at.c_str(), "tmpfs", flags, opts) == 0;
+    };
+    const Case cases[] = {
+        {"no home", "no home folder",
+         [](const std::string &) {
+             unsetenv("XDG_STATE_HOME");
+             unsetenv("HOME");
+             return true;
+         }},
+        {"a file in place of gridloom/", "state folder not usable",
+         [](const std::string &st) {
+             write_file(st + "/gridloom", "x");
+             return true;
+         }},
+        {"a file in place of recovery/", "state folder not usable",
+         [](const std::string &st) {
+             mkdir((st + "/gridloom").c_str(), 0700);
+             write_file(st + "/gridloom/recovery", "x");
+             return true;
+         }},
+        {"read-only", "state folder not writable",
+         [&](const std::string &st) {
+             return root_user ? mount_tmpfs(st, MS_RDONLY, "size=1m")
+                              : chmod(st.c_str(), 0500) == 0;
+         }},
+        {"full", "state folder full",
+         [&](const std::string &st) { return root_user && mount_tmpfs(st, 0, "size=64k"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string work = start_editor_in_temp_dir();
+        std::string st = make_temp_dir();
+        setenv("XDG_STATE_HOME", st.c_str(), 1);
+        state_health_reset();
+        if (!c.make(st)) {
+            std::printf("skipped: %s (needs root for a mount)\n", c.what);
+            continue;
+        }
+        std::vector<std::string> before = state_list(work);
+        recovery_start();
+        for (int k = 0; k < 3; k++) {
+            mapinfo[1][1].plane[0] = 5 + k;
+            changes_note(PART_MAP);
+            recovery_flush();
+            std::vector<std::string> shown = tell_answering(recovery_unsafe_message(c.why));
+            if (k == 0)
+                EXPECT_EQ(shown, std::vector<std::string>{recovery_unsafe_message(c.why)});
+            else
+                EXPECT_TRUE(shown.empty()) << "told again after " << k + 1 << " failures";
+        }
+        recovery_finish();
+        EXPECT_EQ(state_list(work), before);
+        umount2(st.c_str(), MNT_DETACH);
+        chmod(st.c_str(), 0700);
+        setenv("HOME", old_home.c_str(), 1);
+    }
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    // Every message fits the 640-pixel box (8 pixels a character and 4 of margin
+    // each side), however long the reason.
+    for (const char *why : {"no home folder", "state folder not writable", "state folder full",
+                            "state folder not usable", std::string(200, 'x').c_str()})
+        EXPECT_LE(8 * (recovery_unsafe_message(why).size() + 4), 640u) << why;
 }
 
 // A writer killed at random moments, 200 times, over a large map and 255 tiles:
@@ -508,6 +598,10 @@ TEST_F(RecoveryTest, KilledDuringWritesLeavesAWholeOlderOrNewerState)
         s.tiles.pixels.assign(size_t(255) * 32 * 32, uint8_t(k + 1));
         recovery_encode_parts(s, parts[k]);
     }
+    // A whole copy is there before the first kill (a first write cut short is
+    // a damaged copy: see DamagedCopiesAreRefused...).
+    RecoveryManifest first;
+    ASSERT_EQ(recovery_write(root, parts[1], first), 0);
     std::mt19937 rng(21);
     int found = 0;
     for (int round = 0; round < 200; round++) {
@@ -531,9 +625,7 @@ TEST_F(RecoveryTest, KilledDuringWritesLeavesAWholeOlderOrNewerState)
         RecoveryState s;
         RecoveryManifest m;
         RecoveryRead r = recovery_read(root, s, m);
-        ASSERT_NE(r, RECOVERY_DAMAGED) << "round " << round;
-        if (r == RECOVERY_NONE)
-            continue; // killed before the first state file was in place
+        ASSERT_EQ(r, RECOVERY_FOUND) << "round " << round;
         found++;
         int a, b, c;
         tags_of(s, a, b, c);
@@ -541,7 +633,7 @@ TEST_F(RecoveryTest, KilledDuringWritesLeavesAWholeOlderOrNewerState)
         ASSERT_EQ(b, a) << "round " << round << ": tiles of another state";
         ASSERT_EQ(c, a) << "round " << round << ": palette of another state";
     }
-    EXPECT_GT(found, 150);
+    EXPECT_EQ(found, 200);
 }
 
 } // namespace
