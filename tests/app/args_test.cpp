@@ -27,7 +27,8 @@ const char *const MESSAGES[] = {
     "Unable To Load Map Data File!",     "Invalid Map Data File!",
     "Unable To Load Tile List File!",    "Invalid Tile List File!",
     "Unable To Load Palette File!",      "Invalid Palette File!",
-    "Unable To Load Palette From File!",
+    "Unable To Load Palette From File!", "Unable To Open notes.txt And 2 More!",
+    "Unable To Open big.bin!",
 };
 
 // Runs args_open_files, answering every message box with Enter, and gives the
@@ -140,18 +141,35 @@ TEST_F(CommandLine, KindIsFoundByContentThenByName)
     write_file(dir + "/notes.PCX", "hello");
     mkdir((dir + "/folder").c_str(), 0755);
     mkdir((dir + "/folder.pl").c_str(), 0755);
+    // Another kind's signature in a file a reader takes: the reader's kind. 768
+    // bytes are a raw palette unless the tile list reader takes them (one 4 x 4
+    // tile and bytes after it); 779 are a palette file only with its signature.
+    write_file(dir + "/tl-768.tl", // count 0: no tile list
+               "V100TILELIST" + std::string(3, '\0') + std::string(768 - 15, '\x07'));
+    write_file(dir + "/mp-768.mp", "V100MAPDATA" + std::string(768 - 11, '\x07'));
+    std::vector<uint8_t> one = tiles_bytes(1, 4, 4);
+    one.resize(768, 9);
+    write_bytes(dir + "/tiles-768.pal", one);
+    write_file(dir + "/tl-779", "V100TILELIST" + std::string(779 - 12, '\0'));
     const struct {
         const char *name;
         ArgsKind kind;
     } cases[] = {
-        {"map.dat", ARGS_MAP},       {"tiles.mp", ARGS_TILES},    {"pal", ARGS_PALETTE},
-        {"raw", ARGS_PALETTE},       {"picture", ARGS_PALETTE},   {"short-picture", ARGS_UNKNOWN},
-        {"notes.txt", ARGS_UNKNOWN}, {"notes.mp", ARGS_MAP},      {"NOTES.TL", ARGS_TILES},
-        {"notes.PCX", ARGS_PALETTE}, {"missing.mp", ARGS_MAP},    {"missing", ARGS_UNKNOWN},
-        {"folder", ARGS_UNKNOWN},    {"folder.pl", ARGS_PALETTE},
+        {"map.dat", ARGS_MAP},       {"tiles.mp", ARGS_TILES},      {"pal", ARGS_PALETTE},
+        {"raw", ARGS_PALETTE},       {"picture", ARGS_PALETTE},     {"short-picture", ARGS_UNKNOWN},
+        {"notes.txt", ARGS_UNKNOWN}, {"notes.mp", ARGS_MAP},        {"NOTES.TL", ARGS_TILES},
+        {"notes.PCX", ARGS_PALETTE}, {"missing.mp", ARGS_MAP},      {"missing", ARGS_UNKNOWN},
+        {"folder", ARGS_UNKNOWN},    {"folder.pl", ARGS_PALETTE},   {"tl-768.tl", ARGS_PALETTE},
+        {"mp-768.mp", ARGS_PALETTE}, {"tiles-768.pal", ARGS_TILES}, {"tl-779", ARGS_TILES},
     };
     for (const auto &c : cases)
         EXPECT_EQ(args_kind(dir + "/" + c.name), c.kind) << c.name;
+    // And the reader of that kind takes them, with no message.
+    args_files = {dir + "/tl-768.tl", dir + "/tiles-768.pal"};
+    EXPECT_TRUE(open_files_answering().empty());
+    EXPECT_EQ(global_pal[5].r, 7);
+    EXPECT_EQ(numtiles, 1);
+    EXPECT_EQ(tilesize_x, 4);
 }
 
 TEST_F(CommandLine, FilesApplyInTheOrderTilesPaletteMap)
@@ -220,9 +238,14 @@ TEST_F(CommandLine, BadFilesGetTheEditorsMessagesInKindOrderAndChangeNothing)
     bool changed = false;
     std::vector<std::string> shown = open_files_answering(&changed);
     std::vector<std::string> want = {
-        "Invalid Tile List File!",           "Unable To Load Tile List File!",
-        "Unable To Load Palette From File!", "Invalid Palette File!",
-        "Unable To Load Map Data File!",     "Unable To Load Map Data File!",
+        "Invalid Tile List File!",
+        "Unable To Load Tile List File!",
+        "Unable To Load Palette From File!",
+        "Invalid Palette File!",
+        "Unable To Load Map Data File!",
+        "Unable To Load Map Data File!",
+        // the files of no kind, named in one box (their lines on stderr as before)
+        "Unable To Open notes.txt And 2 More!",
     };
     EXPECT_EQ(shown, want);
     EXPECT_TRUE(changed); // good.mp, the last map, came in
@@ -231,6 +254,11 @@ TEST_F(CommandLine, BadFilesGetTheEditorsMessagesInKindOrderAndChangeNothing)
     EXPECT_EQ(tilesize_x, 32);
     EXPECT_EQ(std::memcmp(before, global_pal, sizeof before), 0);
     EXPECT_EQ(listing(dir), files_before); // nothing written
+
+    // Bytes of no kind, a name of none: one box naming it.
+    write_file(dir + "/big.bin", std::string(1 << 20, '\x5a'));
+    args_files = {dir + "/big.bin"};
+    EXPECT_EQ(open_files_answering(), std::vector<std::string>{"Unable To Open big.bin!"});
 }
 
 TEST_F(CommandLine, MissingStartUpPaletteTakesTheSharedOneAndALocalOneWins)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/mount.h>
@@ -17,9 +18,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/args.h"
 #include "app/recovery.h"
+#include "formats/palette_file.h"
 #include "formats/state_dir.h"
 #include "formats/state_health.h"
+#include "formats/tile_list.h"
 #include "model/changes.h"
 #include "model/recovery_files.h"
 #include "model/snapshot.h"
@@ -583,6 +587,120 @@ TEST_F(RecoveryTest, AStateFolderThatCannotBeUsedIsToldOnceAndNothingGoesIntoThe
     for (const char *why : {"no home folder", "state folder not writable", "state folder full",
                             "state folder not usable", std::string(200, 'x').c_str()})
         EXPECT_LE(8 * (recovery_unsafe_message(why).size() + 4), 640u) << why;
+}
+
+// Files on the command line after Yes: each part they would replace is asked
+// with the editor's own question; No keeps the recovered part and the copy's
+// files as they were; Yes moves the whole copy to previous/ before the file
+// comes in.
+TEST_F(RecoveryTest, CommandLineFilesAskBeforeReplacingRecoveredWork)
+{
+    const char *const ASKED[] = {"Existing Tile Data Will Be Lost!  Are You Sure?",
+                                 "Existing Palette Data Will Be Lost!  Are You Sure?",
+                                 "Existing Map Data Will Be Lost!  Are You Sure?"};
+    // The files: a 10 x 12 map, 3 tiles of 8 x 16, a palette; tags unlike the copy's.
+    MapData map;
+    map.width = 10;
+    map.height = 12;
+    map.cells.resize(size_t(10) * 12);
+    for (MapCell &c : map.cells)
+        clear_cell(c);
+    map.at(5, 6).plane[3] = 200;
+    TileSetData set;
+    set.count = 3;
+    set.width = 8;
+    set.height = 16;
+    set.pixels.assign(size_t(3) * 8 * 16, 99);
+    PALETTE pal;
+    std::memcpy(pal, default_palette, sizeof pal);
+    pal[7].r = 33;
+
+    // answers: for the tiles, palette and map questions in turn (1 Yes, 2 No).
+    for (const std::vector<int> &answers : {std::vector<int>{2, 2, 2}, {2, 1, 1}}) {
+        SCOPED_TRACE(answers[1] == 1 ? "Yes to the palette and map" : "No to all");
+        std::string work = start_editor_in_temp_dir();
+        write_file(work + "/level.mp", [&] {
+            std::vector<uint8_t> b = map_encode_data(map);
+            return std::string(b.begin(), b.end());
+        }());
+        write_file(work + "/set.tl", [&] {
+            std::vector<uint8_t> b = tile_list_encode_data(set);
+            return std::string(b.begin(), b.end());
+        }());
+        write_file(work + "/colours.pl", [&] {
+            std::vector<uint8_t> b = palette_encode(pal);
+            return std::string(b.begin(), b.end());
+        }());
+        RecoveryState s = tagged_state(17, 5);
+        s.info.dir = work;
+        leave_copy(s);
+        std::map<std::string, std::string> copy_before;
+        for (const std::string &f : state_list(root))
+            if (f != "lock" && f != "previous")
+                copy_before[f] = read_file(root + "/" + f);
+        size_t previous_before = aside("previous").size();
+
+        ASSERT_EQ(start_answering(KEY_ENTER, 13), std::vector<std::string>{QUESTION});
+        args_files = {work + "/level.mp", work + "/colours.pl", work + "/set.tl"};
+        clear_all_cells();
+        recovery_restore_map();
+        args_apply_files(); // before the first picture: nothing replaced
+        EXPECT_EQ(numtiles, 5);
+        EXPECT_EQ(global_pal[7].r, 17);
+        EXPECT_EQ(mapinfo[5][6].plane[3], 1017);
+
+        std::vector<std::string> asked;
+        script::reset();
+        script::set_refill([&] {
+            for (size_t q = 0; q < 3; q++)
+                if (box_shows(ASKED[q])) {
+                    asked.push_back(ASKED[q]);
+                    bool yes = answers[q] == 1;
+                    script::tap(yes ? KEY_Y : KEY_N, yes ? 'y' : 'n');
+                    return;
+                }
+            asked.push_back("?");
+            if (asked.size() < 10)
+                script::tap(KEY_ENTER, 13);
+        });
+        args_tell_files();
+        script::set_refill(nullptr);
+        EXPECT_EQ(asked, std::vector<std::string>(std::begin(ASKED), std::end(ASKED)));
+        recovery_flush();
+
+        EXPECT_EQ(numtiles, 5); // No to the tiles: the recovered set stays
+        EXPECT_EQ(tile_array[1][0], 17);
+        if (answers[1] == 2) {
+            EXPECT_EQ(global_pal[7].r, 17);
+            EXPECT_EQ(mapinfo[5][6].plane[3], 1017);
+            // The copy's files are as they were: nothing was written over them.
+            for (const auto &f : copy_before)
+                EXPECT_EQ(read_file(root + "/" + f.first), f.second) << f.first;
+            EXPECT_EQ(aside("previous").size(), previous_before);
+        } else {
+            EXPECT_EQ(global_pal[7].r, 33);
+            EXPECT_EQ(mapsize_x, 10);
+            EXPECT_EQ(mapinfo[5][6].plane[3], 200);
+            // The recovered copy, whole, in previous/ (moved once, at the first Yes).
+            std::vector<std::string> prev = aside("previous");
+            ASSERT_EQ(prev.size(), previous_before + 1);
+            for (const auto &f : copy_before)
+                EXPECT_EQ(read_file(root + "/previous/" + prev.back() + "/" + f.first), f.second)
+                    << f.first;
+            // The new copy holds the recovered tiles with the files' palette and map.
+            RecoveryState back;
+            RecoveryManifest m;
+            ASSERT_EQ(recovery_read(root, back, m), RECOVERY_FOUND);
+            int a, b, c;
+            tags_of(back, a, b, c);
+            EXPECT_EQ(b, 17);
+            EXPECT_EQ(c, 33);
+            EXPECT_EQ(back.map.width, 10);
+            EXPECT_TRUE(m.unsaved[RECOVERY_TILES]);
+            EXPECT_FALSE(m.unsaved[RECOVERY_MAP]);
+        }
+        recovery_finish();
+    }
 }
 
 // A writer killed at random moments, 200 times, over a large map and 255 tiles:
