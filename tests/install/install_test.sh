@@ -117,8 +117,12 @@ before=$(ls -laR "$WORK/bad")
     >"$WORK/stdout" 2>"$WORK/stderr") &
 PROG_PID=$!
 wait_for_window 320 240
-# missing.mp is a map by its name: the editor's own message box, then Enter.
-wait_for_pixel 200 290 "$MEDIUM"
+# missing.mp is a map by its name: the editor's own message box, then Enter;
+# then one box names the three of no kind ("Unable To Open folder And 2 More!",
+# wider: its light inner frame at x 173), then Enter.
+wait_for_pixel 189 241 "$LIGHT"
+press_key Return
+wait_for_pixel 173 241 "$LIGHT"
 press_key Return
 wait_for_pixel 200 30 "$BLIGHT"
 expect_pixel $(inside 0 0) "$DARK" "an empty cell after the bad files"
@@ -145,7 +149,10 @@ mkdir -p "$WORK/xdg-home/gridloom"
 chmod 777 "$WORK/xdg-home" "$WORK/xdg-home/gridloom"
 echo "the user's own" >"$WORK/xdg-home/gridloom/sample.tl"
 chmod 666 "$WORK/xdg-home/gridloom/sample.tl"
-(cd / && XDG_DATA_HOME="$WORK/xdg-home" GRIDLOOM_SCALE=1 exec "${run_as[@]}" "$BIN" \
+# A state folder of the user's own (else the editor says its work cannot be kept).
+mkdir -p "$WORK/xdg-state"
+if [ "$(id -u)" -eq 0 ]; then chown nobody "$WORK/xdg-state"; fi
+(cd / && XDG_DATA_HOME="$WORK/xdg-home" XDG_STATE_HOME="$WORK/xdg-state" GRIDLOOM_SCALE=1 exec "${run_as[@]}" "$BIN" \
     >"$WORK/stdout" 2>"$WORK/stderr") &
 PROG_PID=$!
 wait_for_window 320 240
