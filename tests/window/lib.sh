@@ -71,11 +71,11 @@ start_xvfb() {
     fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 
-# Runs the program in the scratch directory with the default palette beside it.
-# Output goes to $WORK/stdout and $WORK/stderr.
+# Runs the program in the scratch directory with the default palette beside it,
+# with the arguments given. Output goes to $WORK/stdout and $WORK/stderr.
 start_program() {
     cp "$SRC/data/default.pl" "$WORK/"
-    (cd "$WORK" && exec "$BIN" >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$WORK" && exec "$BIN" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
     PROG_PID=$!
 }
 
@@ -210,16 +210,23 @@ RECOVERY="$XDG_STATE_HOME/gridloom/recovery"
 
 # After edits: 2 s of rest, then (once the recovery copy is there) kill -9 the
 # editor and start it again, up to the start-up question's box (its light inner
-# frame). $1 names the edits for the failure message.
+# frame). $1 names the edits for the failure message; further arguments go to
+# the editor. The copy as the kill left it (its state and part files) is kept
+# in $WORK/killed-copy/.
 kill_and_restart_to_question() {
+    local edits=$1
+    shift
     sleep 2
     # (a machine kept busy by other tests may take a little longer to write it)
     for _ in $(seq 50); do [ -s "$RECOVERY/state" ] && break; sleep 0.1; done
-    [ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after $1"
+    [ -s "$RECOVERY/state" ] || fail "no recovery copy 7 s after $edits"
     kill -9 "$PROG_PID"
     wait "$PROG_PID" 2>/dev/null || true
     PROG_PID=
-    GRIDLOOM_SCALE=1 start_program
+    rm -rf "$WORK/killed-copy"
+    mkdir "$WORK/killed-copy"
+    cp "$RECOVERY/state" "$RECOVERY"/*.rec "$WORK/killed-copy/"
+    GRIDLOOM_SCALE=1 start_program "$@"
     wait_for_window 320 240
     wait_for_pixel 101 241 "$LIGHT"
 }
