@@ -69,6 +69,10 @@ constexpr uint32_t arrow_black = 0xff000000u, arrow_white = 0xffffffffu;
 bool pointer_visible = true;
 bool full_present = true;    // palette, new surface: the whole picture again
 bool window_exposed = false; // the window needs its surface shown again as it is
+// The window is mapped with its first picture, not before: until then the
+// desktop would show an empty window (black, or what was beneath) while the
+// start-up reads the files it was given.
+bool window_shown = false;
 long long last_frame_presented = -1;
 long long clock_start = 0;
 long long last_input_ns = 0;
@@ -320,6 +324,12 @@ void present(bool everything)
         rects[shown_n++] = SDL_Rect{rects[i].x * scale, rects[i].y * scale, rects[i].w * scale,
                                     rects[i].h * scale};
     }
+    if (!window_shown) {
+        // Mapped now, its surface already holding the first picture.
+        SDL_ShowWindow(window);
+        window_shown = true;
+        window_exposed = true;
+    }
     if (window_exposed)
         SDL_UpdateWindowSurface(window);
     else if (shown_n)
@@ -480,8 +490,8 @@ bool handle_event(const SDL_Event &e)
 // picture without waiting for the X server.
 void warp_if_pending()
 {
-    if (!warp_pending)
-        return;
+    if (!warp_pending || !window_shown)
+        return; // a window not yet mapped takes the pointer when it is
     warp_pending = false;
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
@@ -638,7 +648,7 @@ bool open_window()
         say_scale_ignored(scale);
     // At the desktop's top left corner, where the window has always opened (a
     // window manager may still place it elsewhere).
-    window = SDL_CreateWindow("Gridloom", 0, 0, VW * scale, VH * scale, 0);
+    window = SDL_CreateWindow("Gridloom", 0, 0, VW * scale, VH * scale, SDL_WINDOW_HIDDEN);
     surface = window ? SDL_GetWindowSurface(window) : nullptr;
     if (!surface || surface->w < VW * scale || surface->h < VH * scale) {
         if (window)
@@ -767,6 +777,7 @@ int plat_open()
     pointer_visible = true;
     full_present = true;
     window_exposed = false;
+    window_shown = false;
     presented_x = presented_y = -1;
     clock_start = now_ns();
     last_frame_presented = -1;
