@@ -42,7 +42,7 @@ long long (*clock_fn)() = nullptr;
 bool pending = false;
 long long pending_since = 0, last_activity = 0;
 unsigned long seen_serial[RECOVERY_PARTS], seen_saves[RECOVERY_PARTS];
-int saved_due = 0;     // parts saved or loaded since the last copy (PART_* mask)
+int saved_due = 0; // parts saved or loaded since the last copy (PART_* mask)
 std::vector<std::pair<std::string, std::string *>> watched;
 
 // Shared with the writer, under `lock`.
