@@ -584,8 +584,10 @@ TEST_F(RecoveryTest, AStateFolderThatCannotBeUsedIsToldOnceAndNothingGoesIntoThe
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     // Every message fits the 640-pixel box (8 pixels a character and 4 of margin
     // each side), however long the reason.
-    for (const char *why : {"no home folder", "state folder not writable", "state folder full",
-                            "state folder not usable", std::string(200, 'x').c_str()})
+    const std::string reasons[] = {"no home folder", "state folder not writable",
+                                   "state folder full", "state folder not usable",
+                                   std::string(200, 'x')};
+    for (const std::string &why : reasons)
         EXPECT_LE(8 * (recovery_unsafe_message(why).size() + 4), 640u) << why;
 }
 
