@@ -8,12 +8,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -498,6 +500,11 @@ TEST_F(RecoveryTest, TwoEditorsAtOnceKeepToTheirOwnFolders)
     EXPECT_EQ(start_answering(KEY_ESC, 27), std::vector<std::string>{QUESTION});
 }
 
+std::string root_of(const std::string &state)
+{
+    return state + "/gridloom/recovery";
+}
+
 // Runs the map screen's check after an action, Enter on every box; gives the
 // texts shown ("?" for a box of another text than the one expected).
 std::vector<std::string> tell_answering(const std::string &expected)
@@ -574,6 +581,28 @@ TEST_F(RecoveryTest, AStateFolderThatCannotBeUsedIsToldOnceAndNothingGoesIntoThe
                 EXPECT_EQ(shown, std::vector<std::string>{recovery_unsafe_message(c.why)});
             else
                 EXPECT_TRUE(shown.empty()) << "told again after " << k + 1 << " failures";
+        }
+        if (std::string(c.what) == "full") {
+            // Room made: the copy is written, nothing told. Full again: told again.
+            ASSERT_EQ(mount("gridloom-test", st.c_str(), "tmpfs", MS_REMOUNT, "size=32m"), 0);
+            mapinfo[1][1].plane[0] = 20;
+            changes_note(PART_MAP);
+            recovery_flush();
+            EXPECT_TRUE(read_file(root_of(st) + "/state").size());
+            EXPECT_TRUE(tell_answering(recovery_unsafe_message(c.why)).empty());
+            struct statvfs v;
+            ASSERT_EQ(statvfs(st.c_str(), &v), 0);
+            int fd = open((st + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            ASSERT_GE(fd, 0);
+            posix_fallocate(fd, 0, off_t(v.f_bavail) * off_t(v.f_frsize));
+            close(fd);
+            for (int k = 0; k < 2; k++) {
+                mapinfo[1][1].plane[0] = 21 + k;
+                changes_note(PART_MAP);
+                recovery_flush();
+                std::vector<std::string> shown = tell_answering(recovery_unsafe_message(c.why));
+                EXPECT_EQ(shown.size(), k == 0 ? 1u : 0u) << "after the second failure " << k + 1;
+            }
         }
         recovery_finish();
         EXPECT_EQ(state_list(work), before);
