@@ -36,8 +36,10 @@ bool history_can_undo();
 bool history_can_redo();
 // Undo the last step / redo the next one. Returns the parts it changed (and
 // notes them with changes_note), 0 when there was nothing to undo or redo, or -1
-// when memory for the tiles ran out (nothing changed then). curtile is kept
-// within 1..numtiles; the caller shows the palette and keeps its view valid.
+// when memory ran out (nothing changed then). The current tile and plane go
+// back to the side's own when the action moved them (a tile set load makes
+// tile 1 current: its undo makes the earlier one current again); curtile is
+// kept within 1..numtiles; the caller shows the palette and keeps its view valid.
 int history_undo();
 int history_redo();
 
