@@ -177,7 +177,9 @@ std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
                                                  uint64_t *content_hash)
 {
     const uint32_t *mask = cell_field_bits(), *cleared = cleared_words();
-    // Sized for the records first (one pass to count, one to fill): no growth.
+    // One pass finds each cell's changed words (first | last << 8, 0xffff for
+    // none), so the part is made in one allocation of its exact size.
+    std::vector<uint16_t> span(ALL_CELLS, 0xffff);
     size_t words = 0;
     for (int x = 0; x < MAP_MAX; x++) {
         if (!columns[x])
@@ -185,13 +187,19 @@ std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
         for (int y = 0; y < MAP_MAX; y++) {
             uint32_t w[CELL_WORDS];
             std::memcpy(w, &columns[x][y], sizeof w);
-            int lo = 0, hi = CELL_WORDS - 1;
+            int lo = 0;
             while (lo < CELL_WORDS && ((w[lo] ^ cleared[lo]) & mask[lo]) == 0)
                 lo++;
             if (lo == CELL_WORDS)
                 continue;
+            // Most cells differ in their plane numbers alone: the rest at once.
+            int hi = CELL_WORDS - 1;
+            if (lo < NUM_PLANES && std::memcmp(w + NUM_PLANES, cleared + NUM_PLANES,
+                                               4 * (CELL_WORDS - NUM_PLANES)) == 0)
+                hi = NUM_PLANES - 1;
             while (((w[hi] ^ cleared[hi]) & mask[hi]) == 0)
                 hi--;
+            span[size_t(x) * MAP_MAX + size_t(y)] = uint16_t(lo | hi << 8);
             words += size_t(2 + hi - lo);
         }
     }
@@ -200,25 +208,18 @@ std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
     put32(p, uint32_t(width));
     put32(p + 4, uint32_t(height));
     p += 8;
-    for (int x = 0; x < MAP_MAX; x++) {
-        if (!columns[x])
+    for (size_t at = 0; at < ALL_CELLS; at++) {
+        if (span[at] == 0xffff)
             continue;
-        for (int y = 0; y < MAP_MAX; y++) {
-            uint32_t w[CELL_WORDS];
-            std::memcpy(w, &columns[x][y], sizeof w);
-            int lo = 0, hi = CELL_WORDS - 1;
-            while (lo < CELL_WORDS && ((w[lo] ^ cleared[lo]) & mask[lo]) == 0)
-                lo++;
-            if (lo == CELL_WORDS)
-                continue;
-            while (((w[hi] ^ cleared[hi]) & mask[hi]) == 0)
-                hi--;
-            const int count = hi - lo + 1;
-            put32(p, uint32_t(x * MAP_MAX + y) | uint32_t(lo) << 16 | uint32_t(count) << 24);
-            p += 4;
-            for (int k = lo; k <= hi; k++, p += 4)
-                put32(p, w[k] & mask[k]);
-        }
+        const int lo = span[at] & 0xff, hi = span[at] >> 8;
+        uint32_t w[CELL_WORDS];
+        std::memcpy(w, &columns[at / MAP_MAX][at % MAP_MAX], sizeof w);
+        put32(p, uint32_t(at) | uint32_t(lo) << 16 | uint32_t(hi - lo + 1) << 24);
+        p += 4;
+        for (int k = lo; k <= hi; k++)
+            w[k] &= mask[k];
+        std::memcpy(p, w + lo, 4 * size_t(hi - lo + 1)); // little-endian words
+        p += 4 * (hi - lo + 1);
     }
     seal_part(out, content_hash);
     return out;
