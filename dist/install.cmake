@@ -89,6 +89,10 @@ if(GRIDLOOM_TESTS)
   add_test(NAME install.after_run
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/install_after_run_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.after_run PROPERTIES TIMEOUT 180 RESOURCE_LOCK build_install_files)
+  # The desktop's types of the editor's files, *.pl shared with Perl.
+  add_test(NAME install.mime
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/mime_test.sh ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install.mime PROPERTIES SKIP_RETURN_CODE 77)
   # README and gridloom(1) name the keys no help page names.
   add_test(NAME docs.keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/docs_keys_test.sh ${CMAKE_BINARY_DIR}
