@@ -1,8 +1,9 @@
 # What `cmake --install` puts where (GNU directories) and the Debian package
 # that `cpack -G DEB` makes of it. Included at the end of the top CMakeLists.txt.
 
-# The icon, drawn from the sample tiles at every size a desktop asks for.
-set(GRIDLOOM_ICON_SIZES 16 32 48 64 128 256)
+# The icon, drawn from the sample tiles at every size a desktop asks for (the
+# small ones pixel for pixel, tools/make_icons.cpp).
+set(GRIDLOOM_ICON_SIZES 16 24 32 48 64 128 256)
 target_link_libraries(make_icons PRIVATE gridloom_convert)
 set(icon_files)
 foreach(size ${GRIDLOOM_ICON_SIZES})
@@ -93,6 +94,10 @@ if(GRIDLOOM_TESTS)
   add_test(NAME install.mime
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/mime_test.sh ${CMAKE_SOURCE_DIR})
   set_tests_properties(install.mime PROPERTIES SKIP_RETURN_CODE 77)
+  # The small icons drawn for their size.
+  add_test(NAME install.icons
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/icons_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.icons PROPERTIES RESOURCE_LOCK build_install_files)
   # README and gridloom(1) name the keys no help page names.
   add_test(NAME docs.keys
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/docs_keys_test.sh ${CMAKE_BINARY_DIR}

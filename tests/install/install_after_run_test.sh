@@ -41,7 +41,7 @@ mv -f "$kept/make_icons" "$BUILD/make_icons"
 # The real icon maker: the install makes what is missing and installs it all.
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
     fail "install: $(cat "$WORK/install.log")"
-for size in 16 32 48 64 128 256; do
+for size in 16 24 32 48 64 128 256; do
     icon="$WORK/prefix/share/icons/hicolor/${size}x${size}/apps/gridloom.png"
     [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${size}x${size}" ] ||
         fail "icon $icon: $(identify "$icon" 2>&1)"
