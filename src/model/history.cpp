@@ -47,7 +47,9 @@ struct TileChange {
     // PIXELS: their images, one after another; INSERT: image[1], the tile that
     // came; DELETE: image[0], the tile that went.
     std::vector<uint8_t> image[2];
-    TileSetData set[2]; // WHOLE
+    // WHOLE: the set of the side not in the editor; undo and redo swap it with
+    // the set in use (a copy of that taken first), so one side is kept.
+    TileSetData other;
 };
 
 struct PaletteChange {
@@ -75,7 +77,8 @@ size_t step_bytes(const Step &s)
         const TileChange &t = *s.tiles;
         b += sizeof(TileChange) + t.at.capacity() * sizeof(int);
         for (int i = 0; i < 2; i++)
-            b += t.image[i].capacity() + t.set[i].pixels.capacity();
+            b += t.image[i].capacity();
+        b += t.other.pixels.capacity();
     }
     if (s.palette) {
         const PaletteChange &p = *s.palette;
@@ -165,7 +168,7 @@ void remove_tile(int at)
 enum { APPLIED = 0, NO_MEMORY = -1, MISMATCH = -2 };
 
 // The tile set to side `side` of the step. Nothing changes unless APPLIED.
-int apply_tiles(const TileChange &t, int side)
+int apply_tiles(TileChange &t, int side)
 {
     const int from = 1 - side;
     if (t.kind != TILES_WHOLE &&
@@ -197,10 +200,18 @@ int apply_tiles(const TileChange &t, int side)
         }
         break;
     }
-    case TILES_WHOLE:
-        if (tiles_apply(t.set[side]) != 0)
+    case TILES_WHOLE: {
+        TileSetData now;
+        try {
+            tiles_snapshot(now);
+        } catch (const std::bad_alloc &) {
             return NO_MEMORY;
+        }
+        if (tiles_apply(t.other) != 0)
+            return NO_MEMORY;
+        t.other = std::move(now);
         break;
+    }
     }
     if (curtile > numtiles)
         curtile = numtiles;
@@ -460,7 +471,7 @@ bool same_image(const uint8_t *a, int n)
 }
 
 // A whole set copied before: the images that changed, one that came in or went
-// (the others moving one number), or else the whole set on both sides.
+// (the others moving one number), or else the whole set as it was.
 std::unique_ptr<TileChange> diff_whole_tiles(Pending &p)
 {
     auto t = std::make_unique<TileChange>();
@@ -499,8 +510,7 @@ std::unique_ptr<TileChange> diff_whole_tiles(Pending &p)
         }
     }
     t->kind = TILES_WHOLE;
-    t->set[0] = std::move(p.set);
-    tiles_snapshot(t->set[1]);
+    t->other = std::move(p.set);
     return t;
 }
 

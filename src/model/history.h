@@ -24,8 +24,10 @@ void history_begin_tile(int n);
 // Close the open step: what differs from the copies becomes one step (the
 // changed words of the cells that changed, the tile images and palette entries
 // that changed, the one tile that came or went when the others only moved one
-// number, the whole tile set on both sides when its count or sizes changed
-// otherwise), the redo steps are dropped, and changes_note is told the parts.
+// number, the whole tile set as it was when its count or sizes changed
+// otherwise; of cells and whole sets a step keeps one side, which undo and redo
+// swap with the state), the redo steps are dropped, and changes_note is told
+// the parts.
 // An action that changed nothing (answered No, cancelled, failed) records
 // nothing. A change beyond what was copied (or no memory to record it) leaves
 // the older steps no way back: the history is forgotten. No step open: nothing
