@@ -427,7 +427,7 @@ void recovery_start(const std::string &start_dir)
         baseline_pending = true;
     }
     for (int p = 0; p < RECOVERY_PARTS; p++) {
-        seen_serial[p] = changes_serial(PART_BIT[p]);
+        seen_serial[p] = taken_serial[p] = changes_serial(PART_BIT[p]);
         seen_saves[p] = changes_saves(PART_BIT[p]);
     }
     {
