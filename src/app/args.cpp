@@ -20,6 +20,7 @@
 #include "formats/pcx.h"
 #include "formats/tile_list.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/snapshot.h"
 #include "model/state.h"
 #include "platform/dos.h"
@@ -157,15 +158,31 @@ bool open_tiles(const std::string &path, bool ask)
 
 bool open_map(const std::string &path, bool ask)
 {
-    MapData map;
-    MapResult r = map_read_data(path, map);
+    if (ask) {
+        // Over recovered work the file is checked first: the question comes
+        // only for a map that can come in, and before anything is replaced.
+        std::vector<uint8_t> bytes;
+        int w = 0, h = 0;
+        if (file_read_bytes(path, MAP_MAX_FILE, false, bytes) != FILE_READ_OK) {
+            report(path, "Unable To Load Map Data File!");
+            return false;
+        }
+        if (!map_check(bytes.data(), bytes.size(), w, h)) {
+            report(path, "Invalid Map Data File!");
+            return false;
+        }
+        std::vector<uint8_t>().swap(bytes);
+        if (!may_replace(ARGS_MAP, true))
+            return false;
+    }
+    // Straight into the map's cells, as the editor's Load Map reads (no plain
+    // copy of its 6.9 MB between).
+    MapResult r = map_read_file(path);
     if (r == MAP_INVALID) {
         report(path, "Invalid Map Data File!");
         return false;
     }
-    if (r == MAP_OK && !may_replace(ARGS_MAP, ask))
-        return false;
-    if (r != MAP_OK || map_apply(map) != 0) {
+    if (r != MAP_OK) {
         report(path, "Unable To Load Map Data File!");
         return false;
     }
