@@ -17,6 +17,7 @@
 #include "formats/byte_cursor.h"
 #include "formats/file_io.h"
 #include "formats/state_dir.h"
+#include "formats/state_health.h"
 #include "model/state.h"
 
 // ---- check sum ----------------------------------------------------------------
@@ -456,13 +457,16 @@ std::string slot_dir(const std::string &root, int n)
 bool is_dir(const std::string &path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The lock file opened and locked, or -1 (held by another, or not possible).
+// The lock file opened and locked, or -1 (held by another, or not possible). The
+// folder and the file pass the state folder's checks (state_dir.h).
 int take_lock(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!state_make_dirs(dir))
+        return -1;
+    int fd = state_open_file(dir + "/" + LOCK_NAME, O_RDWR | O_CREAT);
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -502,15 +506,16 @@ bool copy_file_name(const std::string &n)
 
 } // namespace
 
-std::string recovery_root(const std::string &start_dir)
+std::string recovery_root(const std::string &)
 {
+    // Never in the folders the user works in: without a usable state folder no
+    // copy is kept (state_make_dirs tells state_health why).
     std::string home = state_dir();
-    if (!home.empty() && state_make_dirs(home + "/recovery"))
-        return home + "/recovery";
-    std::string local = start_dir + "/.gridloom-recovery";
-    if (!start_dir.empty() && state_make_dirs(local))
-        return local;
-    return "";
+    if (home.empty()) {
+        state_health_report(false, "no state folder (no home)");
+        return "";
+    }
+    return state_make_dirs(home + "/recovery") ? home + "/recovery" : "";
 }
 
 bool recovery_claim(const std::string &root, RecoverySlot &out)
@@ -560,7 +565,7 @@ void recovery_release(RecoverySlot &slot)
 
 bool recovery_held(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
