@@ -103,7 +103,8 @@ bool write_all(int fd, const std::vector<uint8_t> &bytes)
 }
 
 // Writes a version whole under a temporary name in folder (dirfd open on it),
-// synced, then renames it to name. 0, or the errno of the failure (nothing left).
+// synced, then renames it to name: after a crash it is there whole or not at
+// all. 0, or the errno of the failure (nothing left).
 int write_version(const std::string &folder, int dirfd, const std::string &name,
                   const std::vector<uint8_t> &bytes)
 {
@@ -119,8 +120,6 @@ int write_version(const std::string &folder, int dirfd, const std::string &name,
         unlink(t.path.c_str());
     close(t.fd);
     save_temp_unlock(t);
-    if (!err)
-        fsync(dirfd);
     return err;
 }
 
