@@ -237,8 +237,8 @@ bool stage_file(const std::string &native_path, const uint8_t *data, size_t size
         }
         size_t slash = target.rfind('/');
         std::string why;
-        int dfd = slash == std::string::npos ? -1
-                                             : state_open_path(target.substr(0, slash), false, &why);
+        int dfd =
+            slash == std::string::npos ? -1 : state_open_path(target.substr(0, slash), false, &why);
         if (dfd >= 0)
             close(dfd);
         else if (why != "not in the state folder") {

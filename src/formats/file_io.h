@@ -27,10 +27,10 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
 // replaced, or created when a link names a missing file; a loop or a chain too
 // deep fails, and so does another user's link in a sticky folder everyone may
 // write (such as /tmp) unless it is the folder owner's: the kernel's rule for
-// protected links, kept by our own resolver (nothing is written then). A read-only file (owner write bit clear) or a directory is never
-// replaced, and a new file is never created under a name no DOS file could have
-// (file_name_creatable). Returns 0, or non-zero on any failure, in which case the
-// old file is as it was, the links stay, and no new file is left behind.
+// protected links, kept by our own resolver (nothing is written then). A read-only file (owner
+// write bit clear) or a directory is never replaced, and a new file is never created under a name
+// no DOS file could have (file_name_creatable). Returns 0, or non-zero on any failure, in which
+// case the old file is as it was, the links stay, and no new file is left behind.
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size);
 inline int file_replace(const std::string &native_path, const std::vector<uint8_t> &bytes)
 {

@@ -174,8 +174,7 @@ std::string replaced_keep(const std::string &target)
     unsigned long long number = versions.empty() ? 1 : versions.back().first + 1;
     char num[32];
     std::snprintf(num, sizeof num, "-%03llu", number);
-    std::string name =
-        state_date_time() + num + extension_of(abs.substr(abs.rfind('/') + 1));
+    std::string name = state_date_time() + num + extension_of(abs.substr(abs.rfind('/') + 1));
     int err = write_version(folder, dirfd, name, bytes);
     // A full state folder: the oldest versions of this file make room, one by one.
     size_t dropped = 0;

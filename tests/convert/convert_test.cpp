@@ -1261,8 +1261,10 @@ TEST(Convert, AVersionThatCannotBeKeptIsOneLineOnStderr)
     ASSERT_EQ(symlink(elsewhere.c_str(), (state + "/gridloom").c_str()), 0);
     Result r = f.export_as("tmx");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, first.err + "gridloom-convert: could not keep the replaced version of an output (state "
-                     "folder is a link); the output was written\n");
+    EXPECT_EQ(r.err,
+              first.err +
+                  "gridloom-convert: could not keep the replaced version of an output (state "
+                  "folder is a link); the output was written\n");
     EXPECT_TRUE(state_list(elsewhere).empty());
     setenv("XDG_STATE_HOME", old_state.c_str(), 1);
 }

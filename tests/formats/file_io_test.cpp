@@ -243,8 +243,7 @@ TEST(FileReplace, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
         {"another user's link in a shared sticky folder", shared + "/level.mp", true, false},
         {"our own link there", shared + "/own.mp", false, true},
         {"the folder owner's link in its sticky folder", theirs + "/level.mp", true, true},
-        {"another user's link in a folder that is not sticky", open_dir + "/level.mp", true,
-         true},
+        {"another user's link in a folder that is not sticky", open_dir + "/level.mp", true, true},
     };
     int n = 0;
     for (const Row &r : rows) {

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
-#include <set>
-#include <string>
 #include <fcntl.h>
 #include <sched.h>
+#include <set>
+#include <string>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>

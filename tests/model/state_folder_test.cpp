@@ -74,9 +74,7 @@ int fill(const std::string &path)
 
 const Case CASES[] = {
     {"read-only state folder",
-     [](const std::string &b, auto &) {
-         return mkdir((b + "/state/gridloom").c_str(), 0500) == 0;
-     },
+     [](const std::string &b, auto &) { return mkdir((b + "/state/gridloom").c_str(), 0500) == 0; },
      "state folder not writable"},
     {"a file where replaced/ and recovery/ should be",
      [](const std::string &b, auto &) {
@@ -194,7 +192,8 @@ TEST_F(StateFolderTest, EveryConditionSavesByteExactAndTellsWhatFailed)
         std::string path = base + "/work/level.mp";
         std::string first(20000, 'a'), second(30000, 'b');
         auto save = [&](const std::string &bytes) {
-            return file_replace(path, reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+            return file_replace(path, reinterpret_cast<const uint8_t *>(bytes.data()),
+                                bytes.size());
         };
         ASSERT_EQ(save(first), 0);
         ASSERT_EQ(save(second), 0);
@@ -240,8 +239,7 @@ TEST_F(StateFolderTest, EveryConditionSavesByteExactAndTellsWhatFailed)
                 break; // refused as it stands
             if (S_ISDIR(e.second)) {
                 EXPECT_EQ(e.second & 07777, 0700u) << e.first;
-            }
-            else
+            } else
                 EXPECT_EQ(e.second & 07777, 0600u) << e.first;
         }
         if (root) {
@@ -264,7 +262,8 @@ TEST_F(StateFolderTest, AFullStoreDropsTheOldestVersionsFirst)
     std::string base = tmpl;
     ASSERT_EQ(mkdir((base + "/state").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((base + "/work").c_str(), 0700), 0);
-    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", (base + "/state").c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
         GTEST_SKIP() << "no mount namespace here";
     setenv("XDG_STATE_HOME", (base + "/state").c_str(), 1);
