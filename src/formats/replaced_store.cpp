@@ -108,18 +108,26 @@ bool write_all(int fd, const std::vector<uint8_t> &bytes)
 int write_version(const std::string &folder, int dirfd, const std::string &name,
                   const std::vector<uint8_t> &bytes)
 {
-    SaveTemp t;
-    if (!save_temp_create(folder, 0600, false, t))
-        return errno ? errno : EIO;
     int err = 0;
-    if (!write_all(t.fd, bytes) || fsync(t.fd) != 0 || !save_temp_link(folder, t))
-        err = errno ? errno : EIO;
-    if (!err && renameat(AT_FDCWD, t.path.c_str(), dirfd, name.c_str()) != 0)
-        err = errno;
-    if (err && !t.path.empty())
-        unlink(t.path.c_str());
-    close(t.fd);
-    save_temp_unlock(t);
+    for (bool named_only : {false, true}) {
+        SaveTemp t;
+        if (!save_temp_create(folder, 0600, named_only, t))
+            return errno ? errno : EIO;
+        err = 0;
+        bool named = true;
+        if (!write_all(t.fd, bytes) || fsync(t.fd) != 0)
+            err = errno ? errno : EIO;
+        else if (!(named = save_temp_link(folder, t)))
+            err = errno ? errno : EIO; // no /proc to name it by: a named file after all
+        if (!err && renameat(AT_FDCWD, t.path.c_str(), dirfd, name.c_str()) != 0)
+            err = errno;
+        if (err && !t.path.empty())
+            unlink(t.path.c_str());
+        close(t.fd);
+        save_temp_unlock(t);
+        if (named)
+            break;
+    }
     return err;
 }
 

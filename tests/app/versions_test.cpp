@@ -128,4 +128,18 @@ TEST_F(VersionsTest, BadNumbersAndUnknownFilesAreClearErrors)
     EXPECT_EQ(contents(), std::vector<std::string>{"a"});
 }
 
+// --help names the state folder where it really is.
+TEST_F(VersionsTest, HelpNamesTheStateFolderWhereItIs)
+{
+    setenv("XDG_STATE_HOME", "/srv/ann/state", 1);
+    const char *argv[] = {"gridloom", "--help", nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(args_parse(2, argv), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("--versions FILE"), std::string::npos) << out;
+    EXPECT_NE(out.find("--restore FILE [N]"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n/srv/ann/state/gridloom/ (recovery/, replaced/)"), std::string::npos)
+        << out;
+}
+
 } // namespace
