@@ -234,6 +234,25 @@ int state_open_file(const std::string &path, int flags)
     return fd;
 }
 
+void state_tighten_files(const std::string &path)
+{
+    int dfd = state_open_path(path, false, nullptr);
+    if (dfd < 0)
+        return;
+    for (const std::string &n : state_list_at(dfd)) {
+        struct stat st;
+        if (fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || (st.st_mode & 077) == 0)
+            continue;
+        int fd = openat(dfd, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            [[maybe_unused]] int r = fchmod(fd, st.st_mode & 0600);
+            close(fd);
+        }
+    }
+    close(dfd);
+}
+
 std::string state_date_time()
 {
     std::time_t t = std::time(nullptr);

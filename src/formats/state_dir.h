@@ -38,6 +38,9 @@ bool state_make_dirs(const std::string &path);
 // O_NOFOLLOW: flags as for open (O_CREAT makes it 0600); a file of ours that is
 // looser than 0600 is tightened, one of another user refused. -1 on failure.
 int state_open_file(const std::string &path, int flags);
+// Tightens the files of ours in a folder of the state folder (path absolute,
+// inside it) that others may read or write to 0600 (links are left alone).
+void state_tighten_files(const std::string &path);
 // The reason state_health is told for a failure with this errno.
 std::string state_error_reason(int err);
 // The local date and time as YYYYmmdd-HHMMSS, for names people read.

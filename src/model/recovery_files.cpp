@@ -466,6 +466,7 @@ int take_lock(const std::string &dir)
 {
     if (!state_make_dirs(dir))
         return -1;
+    state_tighten_files(dir); // a copy left by an older editor may be looser
     int fd = state_open_file(dir + "/" + LOCK_NAME, O_RDWR | O_CREAT);
     if (fd < 0)
         return -1;

@@ -121,6 +121,8 @@ const Case CASES[] = {
                    mkdir((g + "/replaced").c_str(), 0777) == 0;
          write_file(g + "/recovery/lock", "");
          chmod((g + "/recovery/lock").c_str(), 0644);
+         write_file(g + "/recovery/map-1.rec", "an older editor's part");
+         chmod((g + "/recovery/map-1.rec").c_str(), 0664);
          chmod((g + "/replaced").c_str(), 0777);
          return ok;
      },
