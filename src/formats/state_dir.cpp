@@ -22,6 +22,7 @@ const char FULL[] = "state folder full";
 const char A_LINK[] = "state folder is a link";
 const char NOT_OURS[] = "state folder owned by another user";
 const char NO_HOME[] = "no state folder (no home)";
+const char OUTSIDE[] = "not in the state folder";
 
 void set_why(std::string *why, const char *text)
 {
@@ -179,7 +180,7 @@ int state_open_path(const std::string &path, bool make, std::string *why)
 {
     std::string root = state_dir();
     if (root.empty()) {
-        set_why(why, NO_HOME);
+        set_why(why, OUTSIDE); // there is no state folder to be in
         return -1;
     }
     if (path == root)
@@ -187,7 +188,7 @@ int state_open_path(const std::string &path, bool make, std::string *why)
     if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
         path[root.size()] == '/')
         return state_open_dir(path.substr(root.size() + 1), make, why);
-    set_why(why, "not in the state folder");
+    set_why(why, OUTSIDE);
     return -1;
 }
 
@@ -195,13 +196,14 @@ bool state_make_dirs(const std::string &path)
 {
     std::string why;
     int fd = state_open_path(path, true, &why);
-    if (fd < 0) {
-        if (why != "not in the state folder")
-            state_health_report(false, why);
-        return false;
+    if (fd >= 0) {
+        close(fd);
+        return true;
     }
-    close(fd);
-    return true;
+    if (why == OUTSIDE)
+        return !path.empty() && make_base(path); // not the state folder's: no checks
+    state_health_report(false, why);
+    return false;
 }
 
 int state_open_file(const std::string &path, int flags)
@@ -213,13 +215,17 @@ int state_open_file(const std::string &path, int flags)
     }
     std::string why;
     int dfd = state_open_path(path.substr(0, slash), false, &why);
-    if (dfd < 0) {
+    if (dfd < 0 && why == OUTSIDE) {
+        dfd = AT_FDCWD; // not the state folder's: only the file itself is checked
+    } else if (dfd < 0) {
         errno = why == A_LINK ? ELOOP : why == NOT_OURS ? EPERM : EACCES;
         return -1;
     }
-    int fd = openat(dfd, path.c_str() + slash + 1, flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const char *name = dfd == AT_FDCWD ? path.c_str() : path.c_str() + slash + 1;
+    int fd = openat(dfd, name, flags | O_NOFOLLOW | O_CLOEXEC, 0600);
     int err = errno;
-    close(dfd);
+    if (dfd != AT_FDCWD)
+        close(dfd);
     if (fd < 0) {
         errno = err;
         return -1;

@@ -32,11 +32,13 @@ int state_open_dir(const std::string &rel, bool make, std::string *why,
 int state_open_path(const std::string &path, bool make, std::string *why);
 // Makes a directory of the state folder and every missing one above it (0700),
 // checked as above. True when it is a usable folder afterwards; a failure is
-// reported to state_health. False for a path outside the state folder.
+// reported to state_health. A path outside the state folder is made as it is
+// (0700 for new folders), without the checks.
 bool state_make_dirs(const std::string &path);
-// Opens a file in a folder of the state folder (path absolute, inside it) with
-// O_NOFOLLOW: flags as for open (O_CREAT makes it 0600); a file of ours that is
-// looser than 0600 is tightened, one of another user refused. -1 on failure.
+// Opens a file in a folder of the state folder (path absolute; its folders are
+// checked as above when it is inside the state folder) with O_NOFOLLOW: flags
+// as for open (O_CREAT makes it 0600); a file of ours that is looser than 0600
+// is tightened, one of another user refused. -1 on failure.
 int state_open_file(const std::string &path, int flags);
 // Tightens the files of ours in a folder of the state folder (path absolute,
 // inside it) that others may read or write to 0600 (links are left alone).

@@ -17,7 +17,6 @@
 #include "formats/byte_cursor.h"
 #include "formats/file_io.h"
 #include "formats/state_dir.h"
-#include "formats/state_health.h"
 #include "model/state.h"
 
 // ---- check sum ----------------------------------------------------------------
@@ -507,16 +506,15 @@ bool copy_file_name(const std::string &n)
 
 } // namespace
 
-std::string recovery_root(const std::string &)
+std::string recovery_root(const std::string &start_dir)
 {
-    // Never in the folders the user works in: without a usable state folder no
-    // copy is kept (state_make_dirs tells state_health why).
     std::string home = state_dir();
-    if (home.empty()) {
-        state_health_report(false, "no state folder (no home)");
-        return "";
-    }
-    return state_make_dirs(home + "/recovery") ? home + "/recovery" : "";
+    if (!home.empty() && state_make_dirs(home + "/recovery"))
+        return home + "/recovery";
+    std::string local = start_dir + "/.gridloom-recovery";
+    if (!start_dir.empty() && state_make_dirs(local))
+        return local;
+    return "";
 }
 
 bool recovery_claim(const std::string &root, RecoverySlot &out)

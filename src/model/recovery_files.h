@@ -69,8 +69,8 @@ bool recovery_decode_manifest(const std::string &text, RecoveryManifest &out);
 
 // ---- the folder --------------------------------------------------------------
 
-// The folder of the copies: <state folder>/recovery; "" (and state_health told
-// why) with no home or when that cannot be made: then no copy is kept.
+// The folder of the copies: <state folder>/recovery, or, with no home or when
+// that cannot be made, .gridloom-recovery in start_dir; "" when neither can.
 std::string recovery_root(const std::string &start_dir);
 
 // A copy's folder, held by this process with a lock (flock) on its "lock" file.

@@ -17,7 +17,6 @@
 
 #include "app/recovery.h"
 #include "formats/state_dir.h"
-#include "formats/state_health.h"
 #include "model/changes.h"
 #include "model/recovery_files.h"
 #include "model/snapshot.h"
@@ -485,22 +484,14 @@ TEST_F(RecoveryTest, TwoEditorsAtOnceKeepToTheirOwnFolders)
     EXPECT_EQ(start_answering(KEY_ESC, 27), std::vector<std::string>{QUESTION});
 }
 
-TEST_F(RecoveryTest, WithNoHomeNoCopyIsKeptAndTheEditorIsTold)
+TEST_F(RecoveryTest, WithNoHomeTheCopyLivesInTheStartFolder)
 {
     std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
     unsetenv("XDG_STATE_HOME");
     unsetenv("HOME");
-    state_health_reset();
-    std::vector<std::string> before = state_list(start);
     recovery_start(start);
-    EXPECT_EQ(recovery_dir(), "");
+    EXPECT_EQ(recovery_dir(), start + "/.gridloom-recovery");
     recovery_finish();
-    // Never in the folder the user works in.
-    EXPECT_EQ(state_list(start), before);
-    std::string why;
-    EXPECT_TRUE(state_health_warning_due(&why));
-    EXPECT_EQ(why, "no state folder (no home)");
-    state_health_reset();
     setenv("HOME", old_home.c_str(), 1);
 }
 

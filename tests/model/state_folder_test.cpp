@@ -200,9 +200,10 @@ TEST_F(StateFolderTest, EveryConditionSavesByteExactAndTellsWhatFailed)
         ASSERT_EQ(save(first), 0);
         ASSERT_EQ(save(second), 0);
         EXPECT_EQ(read_file(path), second);
-        std::string rec_root = recovery_root(base + "/work");
+        // The copy's folder as the editor finds it: <state folder>/recovery only.
+        std::string rec_root = state_dir() + "/recovery";
         RecoverySlot slot;
-        if (!rec_root.empty() && recovery_claim(rec_root, slot)) {
+        if (state_make_dirs(rec_root) && recovery_claim(rec_root, slot)) {
             RecoveryParts parts;
             for (int p = 0; p < RECOVERY_PARTS; p++) {
                 parts.bytes[p] = std::vector<uint8_t>(100 + p, uint8_t(p));
