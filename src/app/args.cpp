@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "app/palette.h"
-#include "app/versions.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
@@ -25,6 +24,9 @@
 #include "platform/platform.h"
 #include "ui/func.h"
 #include "version.h"
+
+// --versions and --restore are carried out there.
+#include "app/versions.h"
 
 std::vector<std::string> args_files;
 std::string args_shared;

@@ -1,6 +1,6 @@
-// The editor's command line (gridloom [FILE...], --help, --version, and
-// --versions / --restore: app/versions.h) and the directory an editor works in. main calls
-// args_parse before start-up; the map screen calls args_open_files once its first picture is drawn.
+// The editor's command line (gridloom [FILE...], --help, --version) and the
+// directory an editor works in. main calls args_parse before start-up; the map
+// screen calls args_open_files once its first picture is drawn.
 #pragma once
 
 #include <string>
