@@ -149,7 +149,7 @@ std::string replaced_keep(const std::string &target)
         return "";
     std::string root = state_dir();
     if (root.empty()) {
-        state_health_report(false, "no state folder (no home)");
+        state_health_report(false, "no home folder");
         return "";
     }
     std::string abs = absolute_path(target);

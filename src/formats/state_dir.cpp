@@ -21,7 +21,8 @@ const char NOT_WRITABLE[] = "state folder not writable";
 const char FULL[] = "state folder full";
 const char A_LINK[] = "state folder is a link";
 const char NOT_OURS[] = "state folder owned by another user";
-const char NO_HOME[] = "no state folder (no home)";
+const char NOT_USABLE[] = "state folder not usable";
+const char NO_HOME[] = "no home folder";
 const char OUTSIDE[] = "not in the state folder";
 
 void set_why(std::string *why, const char *text)
@@ -51,7 +52,7 @@ bool check_dir(int fd, std::string *why)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        set_why(why, NOT_WRITABLE);
+        set_why(why, NOT_USABLE);
         return false;
     }
     if (st.st_uid != geteuid()) {
@@ -79,7 +80,7 @@ int open_below(int parent, const char *name, bool make, bool *made, std::string 
         int err = errno;
         struct stat st;
         if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            set_why(why, S_ISLNK(st.st_mode) ? A_LINK : NOT_WRITABLE); // a link, or a file
+            set_why(why, S_ISLNK(st.st_mode) ? A_LINK : NOT_USABLE); // a link, or a file
             return -1;
         }
         if (err != ENOENT || !make) {
@@ -95,7 +96,7 @@ int open_below(int parent, const char *name, bool make, bool *made, std::string 
             return -1;
         }
     }
-    set_why(why, NOT_WRITABLE);
+    set_why(why, NOT_USABLE);
     return -1;
 }
 
@@ -116,11 +117,19 @@ std::string state_dir()
 
 std::string state_error_reason(int err)
 {
-    if (err == ENOSPC || err == EDQUOT)
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
         return FULL;
-    if (err == ELOOP)
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return NOT_WRITABLE;
+    case ELOOP:
         return A_LINK;
-    return NOT_WRITABLE;
+    default: // a file where a folder should be, and the like
+        return NOT_USABLE;
+    }
 }
 
 int state_open_dir(const std::string &rel, bool make, std::string *why,
@@ -134,14 +143,16 @@ int state_open_dir(const std::string &rel, bool make, std::string *why,
     std::string base = root.substr(0, root.rfind('/'));
     if (base.empty())
         base = "/";
+    errno = 0;
     if (make && !make_base(base)) {
-        set_why(why, NOT_WRITABLE);
+        if (why)
+            *why = state_error_reason(errno);
         return -1;
     }
     int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
-            *why = errno == ENOENT && !make ? std::string() : NOT_WRITABLE;
+            *why = errno == ENOENT && !make ? std::string() : state_error_reason(errno);
         return -1;
     }
     // The state folder's own name, then each part of rel.
@@ -153,7 +164,7 @@ int state_open_dir(const std::string &rel, bool make, std::string *why,
         std::string part = rel.substr(at, slash - at);
         if (part == "..") {
             close(fd);
-            set_why(why, NOT_WRITABLE);
+            set_why(why, NOT_USABLE);
             return -1;
         }
         if (!part.empty() && part != ".")

@@ -22,8 +22,8 @@ std::string state_dir();
 // on the way as above; with make, missing ones are made (0700). Returns a file
 // descriptor of the folder (the caller closes it), or -1 with why set to the
 // reason for state_health_report ("state folder not writable", "state folder
-// full", "state folder is a link", "state folder owned by another user", "no
-// state folder (no home)"). made, when given, gets the folders this call made
+// full", "state folder not usable" (a file where a folder should be), "state
+// folder is a link", "state folder owned by another user", "no home folder"). made, when given, gets the folders this call made
 // (relative paths, outermost first), for undoing.
 int state_open_dir(const std::string &rel, bool make, std::string *why,
                    std::vector<std::string> *made = nullptr);

@@ -83,7 +83,7 @@ const Case CASES[] = {
          write_file(b + "/state/gridloom/recovery", "a file");
          return true;
      },
-     "state folder not writable"},
+     "state folder not usable"},
     {"the state folder a link",
      [](const std::string &b, auto &) {
          return symlink((b + "/elsewhere").c_str(), (b + "/state/gridloom").c_str()) == 0;
