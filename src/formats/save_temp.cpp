@@ -234,10 +234,14 @@ void save_temp_sweep(const std::string &dir)
         return;
     const int dfd = dirfd(d);
     const uid_t uid = geteuid();
+    // This process's own files are never judged: where flock is carried out as a
+    // lock of the whole process (as over NFS), its own lock would not stop it.
+    const std::string own = own_prefix();
     while (dirent *e = readdir(d)) {
         long pid = 0;
         unsigned long long start = 0;
-        if (!save_temp_parse_name(e->d_name, &pid, &start))
+        if (!save_temp_parse_name(e->d_name, &pid, &start) ||
+            std::strncmp(e->d_name, own.c_str(), own.size()) == 0)
             continue;
         struct stat st;
         if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||

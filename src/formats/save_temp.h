@@ -38,8 +38,8 @@ bool save_temp_link(const std::string &dir, SaveTemp &t);
 // Removes from dir the temporary files of writers that no longer run: only
 // regular files of our user whose whole name has the form above and whose
 // writer's lock can be taken without waiting. A file whose lock is held (its
-// writer runs, in this process or any other), or that cannot be opened,
-// stays; so does every other file.
+// writer runs, in any process), or that cannot be opened, stays; so does every
+// other file, and every file of this process's own (its id and start time).
 void save_temp_sweep(const std::string &dir);
 
 // True when name has the form above; pid and start are taken from it.

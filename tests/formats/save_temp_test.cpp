@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -172,9 +173,10 @@ bool held(const std::string &path)
 } // namespace
 
 // Leftovers of writers that no longer hold their lock go, whatever process id
-// their names carry (an ended one, a running one, our own); files whose lock is
-// held (also by a writer in another pid namespace, whose id here may belong to
-// anyone), and every file not of our exact form or not a regular file, stay.
+// their names carry (an ended one, a running one, ours with another start);
+// files whose lock is held (also by a writer in another pid namespace, whose id
+// here may belong to anyone), this process's own, and every file not of our
+// exact form or not a regular file, stay.
 // Through both savers.
 TEST_F(SaveTempTest, NextSaveRemovesOnlyFilesWhoseWriterIsGone)
 {
@@ -188,13 +190,14 @@ TEST_F(SaveTempTest, NextSaveRemovesOnlyFilesWhoseWriterIsGone)
             const std::vector<std::string> gone = {
                 temp_name(dead, 12345),
                 temp_name(live, save_temp_start_of(live)), // runs, but holds no lock on it
-                temp_name(getpid(), save_temp_start_of(getpid())),
+                temp_name(getpid(), 1),                    // our id, another start: not ours
             };
             const std::vector<std::string> locked = {
                 temp_name(live, save_temp_start_of(live), "Locked"),
                 temp_name(1, 1, "InNsp1"), // pid 1 of another namespace
             };
             const std::vector<std::string> kept = {
+                temp_name(getpid(), save_temp_start_of(getpid())), // this process's own
                 ".gridloom-save-AbCdEf",
                 temp_name(dead, 1, "abcde"),
                 ".gridloom-save-0" + std::to_string(dead) + "-1-abcdef",
@@ -264,13 +267,21 @@ TEST_F(SaveTempTest, WritersInTwoPidNamespacesNeverRemoveEachOthersFile)
             writers[w] = fork();
             if (writers[w] == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (unshare(CLONE_NEWPID) != 0)
+                // unshare --pid --fork --mount-proc: pid 1 of a namespace of its
+                // own, with a /proc of that namespace.
+                if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
                     _exit(3);
+                if (w == 1)
+                    usleep(30000); // another start time, so that the names differ
                 pid_t inner = fork();
                 if (inner != 0) {
                     waitpid(inner, nullptr, 0);
                     _exit(0);
                 }
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount("proc", "/proc", "proc", 0, nullptr) != 0)
+                    _exit(4);
                 // pid 1 in both namespaces: the same id in every name.
                 int fails = 0;
                 for (int i = 0; i < 150; i++)
