@@ -85,10 +85,13 @@ int restore_version(const std::string &file, const std::string &number)
         char *end = nullptr;
         errno = 0;
         unsigned long long k = std::strtoull(number.c_str(), &end, 10);
-        if (number[0] < '0' || number[0] > '9' || *end || errno || k < 1 || k > 1000000)
-            return usage_error(("--restore: '" + number +
-                                "' is not a version number (1 is the newest; see --versions)")
-                                   .c_str());
+        if (number[0] < '0' || number[0] > '9' || *end || errno || k < 1 || k > 1000000) {
+            std::fprintf(stderr,
+                         "gridloom: --restore: '%s' is not a version number (1 is the newest; "
+                         "see gridloom --versions FILE)\n",
+                         number.c_str());
+            return 2;
+        }
         n = size_t(k);
     }
     std::string target;
