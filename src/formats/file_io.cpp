@@ -337,7 +337,19 @@ int file_replace_own(const std::string &native_path, const uint8_t *data, size_t
     errno = 0;
     bool ok = stage_file(native_path, data, size, false, s, true) && name_file(s) && commit_file(s);
     int err = errno;
-    state_health_report(ok, ok ? std::string() : state_error_reason(err));
+    std::string why;
+    if (!ok) {
+        // The state folder's own account where it has one (a link, another user's).
+        size_t slash = native_path.rfind('/');
+        int dfd = slash == std::string::npos
+                      ? -1
+                      : state_open_path(native_path.substr(0, slash), false, &why);
+        if (dfd >= 0)
+            close(dfd);
+        if (dfd >= 0 || why.empty() || why == "not in the state folder")
+            why = state_error_reason(err);
+    }
+    state_health_report(ok, why);
     return ok ? 0 : -1;
 }
 
