@@ -1,6 +1,6 @@
 // Where the editor keeps what it writes for itself (the recovery copy, the files
 // a save replaced): $XDG_STATE_HOME/gridloom, else ~/.local/state/gridloom.
-// Used by the recovery copy (app/recovery) and the replaced-file store.
+// Used by the recovery copy (model/recovery_files) and the replaced-file store.
 //
 // What is kept there is the user's alone: the state folder and every folder
 // below it are real folders (never links) of the user, mode 0700 (a looser
