@@ -1,17 +1,17 @@
 // Where the editor keeps what it writes for itself (the recovery copy, the files
 // a save replaced): $XDG_STATE_HOME/gridloom, else ~/.local/state/gridloom.
 // Used by the recovery copy (model/recovery_files) and the replaced-file store.
-//
+#pragma once
+
+#include <string>
+#include <vector>
+
 // What is kept there is the user's alone: the state folder and every folder
 // below it are real folders (never links) of the user, mode 0700 (a looser
 // folder of ours is tightened when it is opened), and every file is 0600. A
 // state folder, or a folder below it, that is a link or is owned by another
 // user is refused. Folders are walked from the state folder's root with
 // openat and O_NOFOLLOW; once a chain is checked, nobody else can change it.
-#pragma once
-
-#include <string>
-#include <vector>
 
 // The state folder's path (not created), or "" when there is no home: neither an
 // absolute XDG_STATE_HOME nor an absolute HOME.
