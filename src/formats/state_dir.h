@@ -23,8 +23,9 @@ std::string state_dir();
 // descriptor of the folder (the caller closes it), or -1 with why set to the
 // reason for state_health_report ("state folder not writable", "state folder
 // full", "state folder not usable" (a file where a folder should be), "state
-// folder is a link", "state folder owned by another user", "no home folder"). made, when given, gets the folders this call made
-// (relative paths, outermost first), for undoing.
+// folder is a link", "state folder owned by another user", "no home folder").
+// made, when given, gets the folders this call made (relative paths, outermost
+// first), for undoing.
 int state_open_dir(const std::string &rel, bool make, std::string *why,
                    std::vector<std::string> *made = nullptr);
 // As state_open_dir for an absolute path inside the state folder (or the state
