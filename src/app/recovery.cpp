@@ -76,22 +76,6 @@ bool copy_exists = false; // a state file of ours is in the folder
 bool baseline_pending = false;
 RecoveryState baseline;
 
-// Why a write into the state folder failed, for the person.
-std::string recovery_failure_reason(int err)
-{
-    switch (err) {
-    case ENOSPC:
-    case EDQUOT:
-        return "state folder full";
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "state folder not writable";
-    default:
-        return "state folder not usable";
-    }
-}
-
 long long monotonic_ms()
 {
     timespec t;
@@ -146,8 +130,11 @@ bool write_one(Job &j)
         return false;
     RecoveryManifest next = copy;
     next.info = j.state.info;
+    // The part files and the state file are one attempt to keep the work: a
+    // part written before the next one failed is not told as a success.
+    StateHealthAttempt attempt;
     if (recovery_write(slot.dir, parts, next) != 0) {
-        state_health_report(false, recovery_failure_reason(errno));
+        state_health_report(false, state_error_reason(errno));
         return false;
     }
     copy = next;
@@ -419,7 +406,7 @@ void recovery_start()
         // No copy can be kept: the person is told over the map screen.
         int err = errno;
         state_health_report(false,
-                            state_dir().empty() ? "no home folder" : recovery_failure_reason(err));
+                            state_dir().empty() ? "no home folder" : state_error_reason(err));
         root.clear();
         return;
     }

@@ -14,3 +14,17 @@ void state_health_report(bool ok, const std::string &why = std::string());
 bool state_health_warning_due(std::string *why);
 // Back to the start of a session (tests).
 void state_health_reset();
+
+// One attempt made of several writes (the recovery copy: its part files, then
+// its state file): while one lives, the reports made on this thread are held,
+// and at its end they count as one report, a success only when every write
+// was one, with the first failure's reason. (A part written before the next
+// one failed is no success to be told about.)
+class StateHealthAttempt
+{
+  public:
+    StateHealthAttempt();
+    ~StateHealthAttempt();
+    StateHealthAttempt(const StateHealthAttempt &) = delete;
+    StateHealthAttempt &operator=(const StateHealthAttempt &) = delete;
+};
