@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 #include "core/files.h"
 #include "core/func.h"
 #include "core/palette.h"

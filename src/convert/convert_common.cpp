@@ -106,12 +106,6 @@ void convert_write_all(const std::vector<FileOut> &files, const std::vector<std:
                                  " (nothing was written)");
 }
 
-void palette_to_rgb8(const RGB *pal, Rgb8 out[256])
-{
-    for (int i = 0; i < 256; i++)
-        out[i] = Rgb8{scale_6_to_8(pal[i].r), scale_6_to_8(pal[i].g), scale_6_to_8(pal[i].b)};
-}
-
 std::string cell_text_utf8(const char *bytes, size_t n, bool stop_at_zero)
 {
     std::string s;
