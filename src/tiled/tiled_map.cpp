@@ -345,6 +345,12 @@ long checked_int(const std::string &file, const std::string &what, long long v, 
     return long(v);
 }
 
+// A declared size, kept within int for the message that refuses it.
+int clamp_size(long long v)
+{
+    return int(std::max<long long>(-1, std::min<long long>(v, 1 << 30)));
+}
+
 void check_map_header(const MapIn &m)
 {
     if (m.orientation != "orthogonal")
@@ -639,12 +645,10 @@ void read_tmx(std::vector<uint8_t> &bytes, MapIn &m, std::vector<std::string> &i
     if (!map)
         fail(m.file, "not a TMX map (no <map> element)");
     m.orientation = map.attribute("orientation").value();
-    m.width = int(checked_int(m.file, "the map's width", attr_int(map, "width", 0), 0, 1 << 24));
-    m.height = int(checked_int(m.file, "the map's height", attr_int(map, "height", 0), 0, 1 << 24));
-    m.tile_w =
-        int(checked_int(m.file, "the tile width", attr_int(map, "tilewidth", 0), 0, 1 << 16));
-    m.tile_h =
-        int(checked_int(m.file, "the tile height", attr_int(map, "tileheight", 0), 0, 1 << 16));
+    m.width = clamp_size(attr_int(map, "width", 0));
+    m.height = clamp_size(attr_int(map, "height", 0));
+    m.tile_w = clamp_size(attr_int(map, "tilewidth", 0));
+    m.tile_h = clamp_size(attr_int(map, "tileheight", 0));
     m.infinite = attr_int(map, "infinite", 0) != 0;
     check_map_header(m);
     xml_properties(map, m.dropped);
@@ -954,10 +958,10 @@ void read_tmj(const std::vector<uint8_t> &bytes, MapIn &m, std::vector<std::stri
     if (j.contains("type") && jstr(j, "type", f) != "map")
         fail(f, "not a TMJ map (its type is " + in_quotes(jstr(j, "type", f)) + ")");
     m.orientation = jstr(j, "orientation", f);
-    m.width = int(checked_int(f, "the map's width", jint(j, "width", 0, f), 0, 1 << 24));
-    m.height = int(checked_int(f, "the map's height", jint(j, "height", 0, f), 0, 1 << 24));
-    m.tile_w = int(checked_int(f, "the tile width", jint(j, "tilewidth", 0, f), 0, 1 << 16));
-    m.tile_h = int(checked_int(f, "the tile height", jint(j, "tileheight", 0, f), 0, 1 << 16));
+    m.width = clamp_size(jint(j, "width", 0, f));
+    m.height = clamp_size(jint(j, "height", 0, f));
+    m.tile_w = clamp_size(jint(j, "tilewidth", 0, f));
+    m.tile_h = clamp_size(jint(j, "tileheight", 0, f));
     m.infinite = jint(j, "infinite", 0, f) != 0;
     check_map_header(m);
     json_properties(j, m.dropped, f);
@@ -1619,7 +1623,7 @@ bool tiled_import(const std::string &path, const TiledImportOptions &options, Ti
                (bytes[i] == ' ' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\t' ||
                 bytes[i] == 0xEF || bytes[i] == 0xBB || bytes[i] == 0xBF))
             i++;
-        if (i < bytes.size() && bytes[i] == '{')
+        if (i < bytes.size() && (bytes[i] == '{' || bytes[i] == '['))
             read_tmj(bytes, m, out.inputs);
         else if (i < bytes.size() && bytes[i] == '<')
             read_tmx(bytes, m, out.inputs);
