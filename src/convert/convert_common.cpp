@@ -12,18 +12,24 @@ void convert_fail(const std::string &file, const std::string &what)
     throw ConvertFailure{file, what};
 }
 
-MapData convert_read_map(const std::string &path)
+std::vector<uint8_t> convert_read_map_bytes(const std::string &path, int &width, int &height)
 {
-    MapData map;
-    switch (map_read_data(path, map)) {
-    case MAP_OK:
-        return map;
-    case MAP_CANNOT_OPEN:
+    std::vector<uint8_t> bytes;
+    if (file_read_bytes(path, MAP_MAX_FILE, false, bytes) != FILE_READ_OK)
         convert_fail(path, "cannot open the map file");
-    default:
+    if (!map_check(bytes.data(), bytes.size(), width, height))
         convert_fail(path, "not a valid map file (signature \"V100MAPDATA\", sizes 4..192, "
                            "every cell record present)");
-    }
+    return bytes;
+}
+
+MapData convert_read_map(const std::string &path)
+{
+    int w, h;
+    std::vector<uint8_t> bytes = convert_read_map_bytes(path, w, h);
+    MapData map;
+    map_parse(bytes.data(), bytes.size(), map);
+    return map;
 }
 
 TileSetData convert_read_tiles(const std::string &path)

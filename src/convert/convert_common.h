@@ -23,6 +23,8 @@ struct ConvertFailure {
 [[noreturn]] void convert_fail(const std::string &file, const std::string &what);
 
 MapData convert_read_map(const std::string &path);
+// The map file's bytes, checked as a whole map file (its width and height given).
+std::vector<uint8_t> convert_read_map_bytes(const std::string &path, int &width, int &height);
 TileSetData convert_read_tiles(const std::string &path);
 // Any palette the editor reads (palette file, raw palette, PCX picture).
 void convert_read_palette(const std::string &path, RGB *pal);

@@ -1193,11 +1193,61 @@ struct ListTile {
     const TileSrc *src;
 };
 
+// Gids with their flip bits (never 0) to a number: an open-addressing table,
+// as a map holds few distinct ones among its many cells.
+class GidTable
+{
+  public:
+    GidTable() : keys_(1024, 0), values_(1024, 0) {}
+    // The slot of key: its value, or 0 where the key was new (now added).
+    int &operator[](uint32_t key)
+    {
+        if ((count_ + 1) * 2 > keys_.size())
+            grow();
+        size_t at = slot(key);
+        if (keys_[at] == 0) {
+            keys_[at] = key;
+            count_++;
+        }
+        return values_[at];
+    }
+    int get(uint32_t key) const
+    {
+        size_t at = slot(key);
+        return keys_[at] == key ? values_[at] : 0;
+    }
+
+  private:
+    size_t slot(uint32_t key) const
+    {
+        size_t mask = keys_.size() - 1, at = (key * 2654435761u) & mask;
+        while (keys_[at] != 0 && keys_[at] != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void grow()
+    {
+        std::vector<uint32_t> keys(keys_.size() * 2, 0);
+        std::vector<int> values(keys.size(), 0);
+        keys.swap(keys_);
+        values.swap(values_);
+        for (size_t i = 0; i < keys.size(); i++)
+            if (keys[i] != 0) {
+                size_t at = slot(keys[i]);
+                keys_[at] = keys[i];
+                values_[at] = values[i];
+            }
+    }
+    std::vector<uint32_t> keys_;
+    std::vector<int> values_;
+    size_t count_ = 0;
+};
+
 struct TileList {
-    std::vector<ListTile> tiles;    // tile number n is tiles[n - 1]
-    std::map<uint32_t, int> number; // gid with flip bits to tile number
-    long defined = 0;               // tiles of all the sets
-    bool all = false;               // every tile of the sets, or only those used
+    std::vector<ListTile> tiles; // tile number n is tiles[n - 1]
+    GidTable number;             // gid with flip bits to tile number
+    long defined = 0;            // tiles of all the sets
+    bool all = false;            // every tile of the sets, or only those used
     long baked = 0;
 };
 
@@ -1222,12 +1272,17 @@ TileList make_tile_list(const MapIn &m, const std::vector<TileSet> &sets,
     for (const TileSet &s : sets)
         list.defined += long(s.ids.size());
     std::vector<uint32_t> plain, flipped;
+    GidTable seen; // each distinct value checked once
     for (size_t li = 0; li < layers.size(); li++)
         for (size_t i = 0; i < layers[li].size(); i++) {
             uint32_t raw = layers[li][i] & ~FLIP_HEX;
             uint32_t gid = raw & GID_MASK;
             if (gid == 0)
                 continue;
+            int &known = seen[raw];
+            if (known)
+                continue;
+            known = 1;
             if (!look.find(gid))
                 fail(m.file, layer_label(m.layers[li]) + " cell " +
                                  std::to_string(i % size_t(g.width)) + "," +
@@ -1589,7 +1644,7 @@ void make_map(const MapIn &m, const Grid &g, const std::vector<std::vector<uint3
                 uint32_t raw = layers[li][size_t(y) * g.width + x] & ~FLIP_HEX;
                 if ((raw & GID_MASK) == 0)
                     continue;
-                map.at(x, y).plane[p] = list.number.at(raw);
+                map.at(x, y).plane[p] = list.number.get(raw);
             }
         names += std::string(names.empty() ? "" : ", ") + std::to_string(planes[li]) + " " +
                  in_quotes(m.layers[li].name) + (m.layers[li].visible ? "" : " (hidden)");
