@@ -37,7 +37,6 @@ struct Failure {
 const uint32_t FLIP_H = 0x80000000u, FLIP_V = 0x40000000u, FLIP_D = 0x20000000u;
 const uint32_t FLIP_HEX = 0x10000000u; // hexagonal maps only; ignored here
 const uint32_t GID_MASK = 0x0FFFFFFFu;
-const char CLEARED_FLAGS[] = "abcdefghijklmnopqrstuvwxyz";
 
 std::string lower(std::string s)
 {
