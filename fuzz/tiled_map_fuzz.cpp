@@ -12,6 +12,7 @@
 
 #include "convert/convert.h"
 #include "formats/map_file.h"
+#include "formats/palette_file.h"
 #include "formats/tile_list.h"
 #include "tiled/tiled_map.h"
 
