@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/args.h"
 #include "bench_support.h"
-#include "core/args.h"
-#include "core/files.h"
-#include "core/snapshot.h"
-#include "core/state.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/tile_list.h"
+#include "model/files.h"
+#include "model/snapshot.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 
 namespace

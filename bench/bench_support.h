@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "core/init.h"
+#include "app/init.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/files.h"
-#include "core/func.h"
-#include "core/state.h"
+#include "model/files.h"
+#include "model/state.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/filelist.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "screens/frm2.h"
 #include "scripted_platform.h"
+#include "ui/filelist.h"
 
 namespace
 {

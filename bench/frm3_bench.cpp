@@ -8,10 +8,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/init.h"
 #include "bench_support.h"
-#include "core/init.h"
-#include "core/state.h"
 #include "formats/pcx.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 #include "screens/frm3.h"
 #include "scripted_platform.h"

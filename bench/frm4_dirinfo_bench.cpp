@@ -10,13 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/filelist.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm4.h"
 #include "scripted_platform.h"
+#include "ui/filelist.h"
 
 static void BM_dirinfo(benchmark::State &state)
 {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/init.h"
 #include "bench_support.h"
-#include "core/func.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 #include "screens/frm5.h"
 #include "scripted_platform.h"
+#include "ui/func.h"
 
 // n tiles of size x size, each a pattern of its own.
 static void make_set(int n, int size)

@@ -6,12 +6,12 @@
 
 #include <unistd.h>
 
+#include "app/init.h"
 #include "bench_support.h"
-#include "core/func.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "screens/frm6.h"
 #include "scripted_platform.h"
+#include "ui/func.h"
 
 static void full_set(int w, int h)
 {

@@ -5,9 +5,9 @@
 
 #include <unistd.h>
 
+#include "app/init.h"
 #include "bench_support.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 #include "screens/frm7.h"
 #include "scripted_platform.h"

@@ -9,12 +9,12 @@
 #include <malloc.h>
 
 #include "bench_support.h"
-#include "core/func.h"
-#include "core/history.h"
-#include "core/snapshot.h"
-#include "core/state.h"
+#include "model/history.h"
+#include "model/snapshot.h"
+#include "model/state.h"
 #include "screens/frm5.h"
 #include "screens/frm6.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/files.h"
-#include "core/state.h"
+#include "model/files.h"
+#include "model/state.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/init.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm2.h"
 

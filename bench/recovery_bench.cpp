@@ -10,13 +10,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/recovery.h"
 #include "bench_support.h"
-#include "core/changes.h"
-#include "core/recovery.h"
-#include "core/recovery_files.h"
-#include "core/snapshot.h"
-#include "core/state.h"
 #include "formats/state_dir.h"
+#include "model/changes.h"
+#include "model/recovery_files.h"
+#include "model/snapshot.h"
+#include "model/state.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Fuzz target: the map data file reader on any bytes.
-#include "core/files.h"
-#include "core/state.h"
 #include "fuzz_file.h"
+#include "model/files.h"
+#include "model/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

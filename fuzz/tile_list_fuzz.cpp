@@ -1,8 +1,8 @@
 // Fuzz target: the tile list file reader on any bytes.
-#include "core/files.h"
-#include "core/func.h"
-#include "core/state.h"
 #include "fuzz_file.h"
+#include "model/files.h"
+#include "model/state.h"
+#include "ui/func.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

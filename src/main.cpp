@@ -1,8 +1,8 @@
 // The program's entry point: start-up, the map screen's loop, shut-down.
-#include "core/args.h"
-#include "core/init.h"
-#include "core/recovery.h"
-#include "core/state.h"
+#include "app/args.h"
+#include "app/init.h"
+#include "app/recovery.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 
 int main(int argc, char **argv)

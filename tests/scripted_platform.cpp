@@ -53,6 +53,7 @@ void add(std::string what, std::function<void()> act) { steps.push_back({std::mo
 std::function<void()> refill;
 std::function<void(const std::string &)> context_watch;
 PlatTick tick_fn = nullptr;
+std::string title_now = "Gridloom";
 
 // Whatever links the scripted platform (the tests, tools, benchmarks) keeps the
 // editor's state folder (the recovery copy, replaced files) in a scratch folder
@@ -184,6 +185,8 @@ void plat_vsync() { advance(); }
 void plat_set_pallete(const RGB *pal) { std::memcpy(shown, pal, sizeof shown); }
 bool plat_take_close_request() { return false; }
 void plat_set_tick(PlatTick t) { tick_fn = t; }
+
+void plat_set_title(const char *title) { title_now = title; }
 void plat_set_context(const char *screen_name)
 {
     context = screen_name;
@@ -206,6 +209,7 @@ void reset()
     visible = true;
     std::memset(held, 0, sizeof held);
     keybuf.clear();
+    title_now = "Gridloom";
 }
 
 void move(int x, int y)
@@ -285,6 +289,8 @@ void pointer_range(int &x1, int &y1, int &x2, int &y2)
 }
 
 const RGB *shown_palette() { return shown; }
+
+std::string window_title() { return title_now; }
 
 void set_refill(std::function<void()> r) { refill = std::move(r); }
 void set_context_watch(std::function<void(const std::string &)> w) { context_watch = std::move(w); }

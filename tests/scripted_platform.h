@@ -46,6 +46,8 @@ bool pointer_visible();
 void pointer_range(int &x1, int &y1, int &x2, int &y2);
 // The palette last shown with plat_set_pallete.
 const RGB *shown_palette();
+// The window's title as last set with plat_set_title ("Gridloom" at first).
+std::string window_title();
 
 // Save the virtual screen as a picture (.pcx, or .png through ImageMagick).
 bool save_screen(const std::string &path);

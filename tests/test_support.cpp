@@ -14,11 +14,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/func.h"
-#include "core/init.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "scripted_platform.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/palette.h"
-#include "core/state.h"
+#include "app/palette.h"
 #include "formats/palette_file.h"
+#include "model/state.h"
 
 int main(int argc, char **argv)
 {

@@ -8,16 +8,16 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tiled/png_io.h"
-#include "core/files.h"
-#include "core/func.h"
-#include "core/palette.h"
-#include "core/state.h"
+#include "app/palette.h"
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
 #include "formats/tile_list.h"
+#include "model/files.h"
+#include "model/state.h"
 #include "platform/platform.h"
+#include "tiled/png_io.h"
+#include "ui/func.h"
 
 namespace
 {

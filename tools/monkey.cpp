@@ -26,13 +26,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/history.h"
-#include "core/init.h"
-#include "core/snapshot.h"
-#include "core/state.h"
+#include "app/init.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/tile_list.h"
+#include "model/history.h"
+#include "model/snapshot.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"

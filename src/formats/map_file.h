@@ -1,7 +1,7 @@
 // The map data file on bytes: "V100MAPDATA", width and height bytes, then one
 // 74-byte record per cell in use, column by column. Plain data in and out: the
 // readers check the whole file before they fill anything. Used by the editor's
-// map load and save (core/files, core/snapshot) and by gridloom-convert.
+// map load and save (model/files, model/snapshot) and by gridloom-convert.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Palette files on bytes: the program's own 779-byte file ("V100PALETTE", then
 // 256 reds, 256 greens, 256 blues) and raw 768-byte files (256 RGB triplets).
-// Called by load_palette / save_palette (core/palette.cpp).
+// Called by load_palette / save_palette (app/palette.cpp).
 #pragma once
 
 #include <allegro.h>

@@ -1,7 +1,7 @@
 // The tile list file on bytes: "V100TILELIST", count, width and height bytes,
 // then every tile's pixels column by column. Plain data in and out: the reader
 // checks the whole file before it fills anything. Used by the editor's tile list
-// load and save (core/files, through core/snapshot) and by gridloom-convert.
+// load and save (model/files, through model/snapshot) and by gridloom-convert.
 #pragma once
 
 #include <cstddef>

@@ -52,6 +52,10 @@ void plat_vsync();
 typedef int (*PlatTick)(bool input);
 void plat_set_tick(PlatTick tick);
 
+// The window's title ("Gridloom", or with the map screen's painting mode after
+// it); the scripted platform keeps the last one for the tests.
+void plat_set_title(const char *title);
+
 // Present the virtual screen now, changed or not (the live window only; for the
 // present benchmark). The scripted platform need not have it.
 void plat_present_now();

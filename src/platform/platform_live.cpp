@@ -969,6 +969,12 @@ void plat_set_tick(PlatTick t)
     tick = t;
 }
 
+void plat_set_title(const char *title)
+{
+    if (window)
+        SDL_SetWindowTitle(window, title);
+}
+
 void plat_present_now()
 {
     present(true);

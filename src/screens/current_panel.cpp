@@ -2,9 +2,9 @@
 // and refreshed by the tile image editor, the browser and the cell attributes.
 #include "screens/current_panel.h"
 
-#include "core/func.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
+#include "ui/func.h"
 
 namespace
 {

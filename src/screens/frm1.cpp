@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/args.h"
-#include "core/recovery.h"
-#include "core/state.h"
+#include "app/args.h"
+#include "app/recovery.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"
 

@@ -8,7 +8,7 @@
 #include <allegro.h>
 #include <string>
 
-#include "core/func.h"
+#include "ui/func.h"
 
 extern BITMAP *background; // the whole screen picture, composed off-screen
 extern int grid;           // 1: a one-pixel gap between cells

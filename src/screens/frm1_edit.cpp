@@ -7,8 +7,8 @@
 //           steps and cursor | scroll buttons | toggles, pick-up, quit
 #include <algorithm>
 
-#include "core/history.h"
-#include "core/state.h"
+#include "model/history.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 

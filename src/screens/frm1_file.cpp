@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-#include "core/changes.h"
-#include "core/files.h"
-#include "core/func.h"
-#include "core/history.h"
-#include "core/state.h"
+#include "model/changes.h"
+#include "model/files.h"
+#include "model/history.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/frm4.h"
 #include "screens/frm5.h"
+#include "ui/func.h"
 
 int frm1_loadmap(const char *name)
 {

@@ -1,11 +1,11 @@
 // frm1: undo and redo on the map screen (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z), over
-// the history of core/history. After a step the screen is laid out and drawn
+// the history of model/history. After a step the screen is laid out and drawn
 // again as after any other screen, with the selection, the view, the block and
 // the current tile kept inside what the state now holds. Called by the key loop.
 #include <algorithm>
 
-#include "core/history.h"
-#include "core/state.h"
+#include "model/history.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 

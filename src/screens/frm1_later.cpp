@@ -5,7 +5,7 @@
 #include "screens/frm3.h"
 #include "screens/frm6.h"
 
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm5.h"
 #include "screens/frm7.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 

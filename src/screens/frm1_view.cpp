@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "screens/frm1.h"
 
 int frm1_allplanes = 0;

@@ -1,6 +1,6 @@
 // frm2: the palette editor. Owns the panel's widgets, its saved-screen bitmap,
 // the backup of the palette, the selected colour and page, and the file list's
-// mode; the list itself is the shared one of core/filelist. Every change of a
+// mode; the list itself is the shared one of ui/filelist. Every change of a
 // component is shown on the whole window at once. Called by the map screen.
 //
 // Sections: layout | colour grid and sliders | file list | files | painting |
@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/changes.h"
-#include "core/history.h"
-#include "core/init.h"
-#include "core/palette.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "app/palette.h"
 #include "formats/file_io.h"
+#include "model/changes.h"
+#include "model/history.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/help.h"

@@ -7,8 +7,8 @@
 #include <allegro.h>
 #include <string>
 
-#include "core/filelist.h"
-#include "core/func.h"
+#include "ui/filelist.h"
+#include "ui/func.h"
 
 extern Widget frm2_obj1, frm2_obj2, frm2_obj3, frm2_obj4, frm2_obj5, frm2_obj6, frm2_obj7,
     frm2_obj8, frm2_obj9, frm2_objA, frm2_objB, frm2_objC, frm2_objD, frm2_objE, frm2_objF,

@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "core/history.h"
-#include "core/sampler.h"
-#include "core/state.h"
 #include "formats/file_io.h"
 #include "formats/pcx.h"
+#include "model/history.h"
+#include "model/sampler.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"

@@ -6,7 +6,7 @@
 #include <allegro.h>
 #include <string>
 
-#include "core/func.h"
+#include "ui/func.h"
 
 extern int block_x, block_y;     // screen pixels of one magnified pixel (320 div the size)
 extern int maxsize_x, maxsize_y; // right and bottom limits of the grid (exclusive)

@@ -1,5 +1,5 @@
 // frm4: the file selector. Owns the dialog's widgets and its saved-screen
-// bitmap, and fills the shared file list (core/filelist, which also does the
+// bitmap, and fills the shared file list (ui/filelist, which also does the
 // browsing) from the DOS directory search. Called by the map screen's file commands, the tile image
 // editor and the tile set browser through frm4_handle.
 //
@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "core/init.h"
-#include "core/state.h"
+#include "app/init.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/help.h"

@@ -3,11 +3,11 @@
 // Called by the map screen's Save Tiles / Load Tiles and by the tile set browser.
 #include "screens/frm5.h"
 
-#include "core/changes.h"
-#include "core/files.h"
-#include "core/func.h"
+#include "model/changes.h"
+#include "model/files.h"
 #include "platform/dos.h"
 #include "screens/frm1.h"
+#include "ui/func.h"
 
 int frm5_loadtile(const char *path)
 {

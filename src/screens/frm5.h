@@ -6,7 +6,7 @@
 #include <allegro.h>
 #include <string>
 
-#include "core/func.h"
+#include "ui/func.h"
 
 // --- tile list files (frm5.cpp) ------------------------------------------
 

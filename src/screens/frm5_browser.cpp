@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/history.h"
-#include "core/state.h"
+#include "model/history.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"
 #include "screens/frm3.h"

@@ -12,9 +12,9 @@
 #include <new>
 #include <string>
 
-#include "core/history.h"
-#include "core/sampler.h"
-#include "core/state.h"
+#include "model/history.h"
+#include "model/sampler.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/help.h"

@@ -5,7 +5,7 @@
 
 #include <allegro.h>
 
-#include "core/func.h"
+#include "ui/func.h"
 
 extern Widget frm6_wndw, frm6_obj1, frm6_obj2, frm6_obj3, frm6_obj4, frm6_obj5, frm6_obj6,
     frm6_obj7, frm6_obj8, frm6_obj9, frm6_objA, frm6_objB, frm6_objC, frm6_objD, frm6_objE,

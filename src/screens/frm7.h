@@ -5,7 +5,7 @@
 
 #include <allegro.h>
 
-#include "core/func.h"
+#include "ui/func.h"
 
 extern int current_flag; // 1..26: the flag and the value shown
 extern Widget frm7_obj1; // "Done"

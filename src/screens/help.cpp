@@ -9,9 +9,9 @@
 
 #include <cstring>
 
-#include "core/func.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -8,12 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/files.h"
-#include "core/state.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/replaced_store.h"
 #include "formats/state_dir.h"
+#include "model/files.h"
+#include "model/state.h"
 #include "test_support.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "core/files.h"
-#include "core/state.h"
 #include "map_screen_fixture.h"
+#include "model/files.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"

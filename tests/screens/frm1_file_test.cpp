@@ -5,16 +5,16 @@
 #include <cstring>
 #include <functional>
 
-#include "core/func.h"
-#include "core/state.h"
 #include "formats/map_file.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
-#include "scripted_platform.h"
 #include "screens/frm1.h"
 #include "screens/frm1_file.h"
 #include "screens/frm5.h"
+#include "scripted_platform.h"
 #include "test_support.h"
+#include "ui/func.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/state.h"
+#include "map_screen_fixture.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"
-#include "map_screen_fixture.h"
 #include "test_support.h"
 
 namespace

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
-#include "scripted_platform.h"
 #include "screens/frm1.h"
+#include "scripted_platform.h"
 #include "test_support.h"
 
 namespace {

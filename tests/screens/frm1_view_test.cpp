@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/state.h"
 #include "map_screen_fixture.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"

@@ -9,17 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/filelist.h"
-#include "core/palette.h"
-#include "core/state.h"
+#include "app/palette.h"
 #include "formats/palette_file.h"
 #include "map_screen_fixture.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/frm2.h"
 #include "scripted_platform.h"
 #include "test_support.h"
+#include "ui/filelist.h"
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/func.h"
-#include "core/state.h"
 #include "map_screen_fixture.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/frm3.h"
 #include "scripted_platform.h"
+#include "ui/func.h"
 
 class TileEditorTest : public MapScreenTest
 {

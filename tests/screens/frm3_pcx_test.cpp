@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/sampler.h"
 #include "formats/pcx.h"
+#include "model/sampler.h"
 #include "test_support.h"
 
 namespace

@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/filelist.h"
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/frm4.h"
 #include "scripted_platform.h"
 #include "test_support.h"
+#include "ui/filelist.h"
 
 namespace fs = std::filesystem;
 

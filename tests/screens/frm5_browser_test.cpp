@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/func.h"
-#include "core/state.h"
 #include "map_screen_fixture.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/frm4.h"
 #include "screens/frm5.h"
 #include "scripted_platform.h"
 #include "test_support.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sampler.h"
-#include "core/state.h"
 #include "map_screen_fixture.h"
+#include "model/sampler.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "screens/frm6.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <functional>
 
-#include "core/files.h"
-#include "core/func.h"
 #include "map_screen_fixture.h"
+#include "model/files.h"
 #include "screens/frm7.h"
+#include "ui/func.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/state.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"

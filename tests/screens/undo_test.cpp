@@ -11,14 +11,14 @@
 #include <functional>
 #include <vector>
 
-#include "core/files.h"
-#include "core/history.h"
-#include "core/snapshot.h"
-#include "core/state.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
 #include "map_screen_fixture.h"
+#include "model/files.h"
+#include "model/history.h"
+#include "model/snapshot.h"
+#include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
 #include "scripted_platform.h"

@@ -1,0 +1,422 @@
+// The recovery copy, the editor's side (see recovery.h): the start-up question,
+// the tick that decides when a copy is due, the writer thread, the clean quit.
+//
+// Sections: state | the writer thread | the tick | start and quit
+#include "app/recovery.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <malloc.h>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "model/changes.h"
+#include "model/recovery_files.h"
+#include "model/snapshot.h"
+#include "model/state.h"
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "ui/func.h"
+
+// ---- state --------------------------------------------------------------------
+
+namespace
+{
+
+const int PREVIOUS_KEEP = 5;
+const int RETRY_MS = 50; // the writer was still busy when a copy was due
+const int PART_BIT[RECOVERY_PARTS] = {PART_MAP, PART_TILES, PART_PALETTE};
+
+RecoverySlot slot;
+std::string root;
+bool active = false;
+
+// The tick's view of the work (main thread only).
+long long (*clock_fn)() = nullptr;
+bool pending = false;
+long long pending_since = 0, last_activity = 0;
+unsigned long seen_serial[RECOVERY_PARTS], seen_saves[RECOVERY_PARTS];
+int saved_due = 0; // parts saved or loaded since the last copy (PART_* mask)
+std::vector<std::pair<std::string, std::string *>> watched;
+
+// Shared with the writer, under `lock`.
+std::mutex lock;
+std::condition_variable wake;
+RecoveryState job; // filled by the main thread while the writer is idle
+int job_saved = 0; // PART_* parts whose content in job is what the files hold
+bool job_ready = false, busy = false, stopping = false;
+unsigned long taken = 0, written = 0;
+std::thread writer;
+
+// The writer's own (only the writer touches these while it runs).
+RecoveryManifest copy;    // the copy in the folder (generation 0: none yet)
+bool copy_exists = false; // a state file of ours is in the folder
+// The start state's parts, the first baseline of "saved" when no copy was taken
+// over: its content hashes are worked out by the writer the first time it runs.
+bool baseline_pending = false;
+RecoveryState baseline;
+
+long long monotonic_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+long long now_ms()
+{
+    return clock_fn ? clock_fn() : monotonic_ms();
+}
+
+// ---- the writer thread --------------------------------------------------------
+
+void work_out_baseline()
+{
+    RecoveryParts parts;
+    recovery_encode_parts(baseline, parts);
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        copy.saved_hash[p] = parts.hash[p];
+    baseline = RecoveryState();
+    baseline_pending = false;
+}
+
+void write_one(RecoveryState &s, int saved_parts)
+{
+    if (baseline_pending)
+        work_out_baseline();
+    RecoveryParts parts;
+    recovery_encode_parts(s, parts);
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        if (saved_parts & PART_BIT[p])
+            copy.saved_hash[p] = parts.hash[p];
+    bool any_unsaved = false;
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        any_unsaved |= parts.hash[p] != copy.saved_hash[p];
+    // Work that is all in files needs no copy until something changes.
+    if (!copy_exists && !any_unsaved)
+        return;
+    RecoveryManifest next = copy;
+    next.info = s.info;
+    if (recovery_write(slot.dir, parts, next) == 0) {
+        copy = next;
+        copy_exists = true;
+    }
+}
+
+void writer_main()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    RecoveryState mine;
+    for (;;) {
+        wake.wait(hold, [] { return job_ready || stopping; });
+        if (!job_ready)
+            break;
+        // The buffers change hands: the next snapshot reuses the last one's memory.
+        std::swap(mine, job);
+        int saved_parts = job_saved;
+        job_ready = false;
+        busy = true;
+        hold.unlock();
+        write_one(mine, saved_parts);
+        // The encoded parts (the map's 6.9 MB) are freed: give the pages back,
+        // or the heap keeps them for the life of the editor.
+        malloc_trim(0);
+        hold.lock();
+        // One set of buffers between the two threads: the next snapshot fills
+        // these again (the map's alone is 6.9 MB).
+        if (!job_ready)
+            std::swap(mine, job);
+        busy = false;
+        written++;
+        wake.notify_all();
+    }
+}
+
+void start_writer()
+{
+    if (!writer.joinable()) {
+        stopping = false;
+        writer = std::thread(writer_main);
+    }
+}
+
+void stop_writer()
+{
+    if (!writer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    writer.join();
+}
+
+void fill_info(RecoveryInfo &info)
+{
+    info.drive = dos_getdrive();
+    info.dir = dos_getcwd_native();
+    info.curtile = curtile;
+    info.curdepth = curdepth;
+    info.curmap_x = curmap_x;
+    info.curmap_y = curmap_y;
+    info.xchosen = xchosen;
+    info.ychosen = ychosen;
+    info.names.clear();
+    for (const auto &w : watched)
+        info.names.emplace_back(w.first, *w.second);
+}
+
+} // namespace
+
+int recovery_still_saved(int parts)
+{
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        if (changes_unsaved(PART_BIT[p]))
+            parts &= ~PART_BIT[p];
+    return parts;
+}
+
+bool recovery_take_snapshot()
+{
+    if (!active)
+        return false;
+    std::lock_guard<std::mutex> hold(lock);
+    if (busy || job_ready)
+        return false;
+    map_snapshot_all(job.map);
+    tiles_snapshot(job.tiles);
+    palette_snapshot(job.pal);
+    fill_info(job.info);
+    job_saved = recovery_still_saved(saved_due);
+    saved_due = 0;
+    job_ready = true;
+    taken++;
+    start_writer();
+    wake.notify_all();
+    return true;
+}
+
+void recovery_wait_writer()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    wake.wait(hold, [] { return (!job_ready && !busy) || !writer.joinable(); });
+}
+
+// ---- the tick -----------------------------------------------------------------
+
+int recovery_tick(bool input)
+{
+    if (!active)
+        return -1;
+    long long now = now_ms();
+    // A change (the undo history notes every step it records, undoes or redoes)
+    // or a save makes a copy due; input meanwhile puts the write off until the
+    // person rests, up to RECOVERY_WORK_MS. Input alone asks for nothing.
+    bool changed = false;
+    for (int p = 0; p < RECOVERY_PARTS; p++) {
+        unsigned long serial = changes_serial(PART_BIT[p]);
+        unsigned long saves = changes_saves(PART_BIT[p]);
+        if (serial != seen_serial[p])
+            changed = true;
+        if (saves != seen_saves[p])
+            saved_due |= PART_BIT[p];
+        seen_serial[p] = serial;
+        seen_saves[p] = saves;
+    }
+    if (changed || saved_due) {
+        if (!pending)
+            pending_since = now;
+        pending = true;
+    }
+    if (!pending)
+        return -1;
+    if (changed || input)
+        last_activity = now;
+    long long idle_left = RECOVERY_IDLE_MS - (now - last_activity);
+    long long work_left = RECOVERY_WORK_MS - (now - pending_since);
+    // A save is noted at once: the copy must know what the file now holds.
+    if (saved_due || idle_left <= 0 || work_left <= 0) {
+        if (!recovery_take_snapshot())
+            return RETRY_MS;
+        pending = false;
+        return -1;
+    }
+    long long left = idle_left < work_left ? idle_left : work_left;
+    return left < 1 ? 1 : static_cast<int>(left);
+}
+
+void recovery_set_clock(long long (*fn)())
+{
+    clock_fn = fn;
+}
+
+void recovery_flush()
+{
+    if (!active)
+        return;
+    recovery_tick(false);
+    while (!recovery_take_snapshot())
+        recovery_wait_writer();
+    pending = false;
+    recovery_wait_writer();
+}
+
+const std::string &recovery_dir()
+{
+    return slot.dir;
+}
+
+unsigned long recovery_snapshots()
+{
+    return taken;
+}
+
+unsigned long recovery_writes()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return written;
+}
+
+void recovery_watch_name(const char *label, std::string *name)
+{
+    for (size_t i = 0; i < watched.size(); i++)
+        if (watched[i].first == label) {
+            if (name)
+                watched[i].second = name;
+            else
+                watched.erase(watched.begin() + long(i));
+            return;
+        }
+    if (name)
+        watched.emplace_back(label, name);
+}
+
+// ---- start and quit -----------------------------------------------------------
+
+namespace
+{
+
+MapData recovered_map;
+bool map_waiting = false;
+
+void restore(RecoveryState &s, const RecoveryManifest &m)
+{
+    palette_apply(s.pal);
+    plat_set_pallete(global_pal);
+    tiles_apply(s.tiles);
+    curtile = s.info.curtile >= 1 && s.info.curtile <= numtiles ? s.info.curtile : 1;
+    curdepth = s.info.curdepth;
+    // The drive and directory as they were, when they can still be entered.
+    int drive = dos_getdrive();
+    dos_setdrive(s.info.drive);
+    if (dos_getdrive() == s.info.drive) {
+        std::string letter(1, char('A' + s.info.drive - 1));
+        std::string top = dos_resolve(letter + ":\\");
+        const std::string &dir = s.info.dir;
+        if (!top.empty() && dir.compare(0, top.size(), top) == 0 &&
+            (dir.size() == top.size() || top.back() == '/' || dir[top.size()] == '/')) {
+            size_t from = top.size();
+            while (from < dir.size() && dir[from] == '/')
+                from++;
+            dos_chdir(letter + ":\\" + dir.substr(from));
+        }
+    } else {
+        dos_setdrive(drive);
+    }
+    for (const auto &n : s.info.names)
+        for (auto &w : watched)
+            if (w.first == n.first)
+                *w.second = n.second;
+    recovered_map = std::move(s.map);
+    map_waiting = true;
+    int unsaved = 0;
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        if (m.unsaved[p])
+            unsaved |= PART_BIT[p];
+    changes_note(unsaved);
+}
+
+} // namespace
+
+void recovery_start(const std::string &start_dir)
+{
+    stop_writer();
+    active = false;
+    copy = RecoveryManifest();
+    copy_exists = false;
+    map_waiting = false;
+    root = recovery_root(start_dir);
+    if (!recovery_claim(root, slot))
+        return;
+
+    RecoveryState found;
+    RecoveryManifest m;
+    RecoveryRead r = recovery_read(slot.dir, found, m);
+    bool taken_over = false;
+    if (r == RECOVERY_DAMAGED) {
+        recovery_move_aside(slot.dir, root, "damaged", PREVIOUS_KEEP, true);
+        msg_box("Unsaved Work From Last Time Is Damaged!  It Was Moved Aside.", "Ok", "");
+    } else if (r == RECOVERY_FOUND) {
+        recovery_tidy(slot.dir, &m);
+        if (m.any_unsaved() &&
+            msg_box("Unsaved Work From Last Time Was Found.  Recover It?", "Yes", "No") == 1) {
+            restore(found, m);
+            copy = m;
+            copy_exists = true;
+            taken_over = true;
+        } else {
+            // Never deleted without asking: it waits in previous/.
+            recovery_move_aside(slot.dir, root, "previous", PREVIOUS_KEEP, false);
+        }
+    } else {
+        recovery_tidy(slot.dir, nullptr);
+    }
+
+    if (!taken_over) {
+        // The start state is what "saved" means until the first save or load:
+        // the map cleared at its size, the one tile, the start-up palette.
+        baseline = RecoveryState();
+        baseline.map.width = mapsize_x;
+        baseline.map.height = mapsize_y;
+        tiles_snapshot(baseline.tiles);
+        palette_snapshot(baseline.pal);
+        baseline_pending = true;
+    }
+    for (int p = 0; p < RECOVERY_PARTS; p++) {
+        seen_serial[p] = changes_serial(PART_BIT[p]);
+        seen_saves[p] = changes_saves(PART_BIT[p]);
+    }
+    pending = false;
+    saved_due = 0;
+    active = true;
+    plat_set_tick(recovery_tick);
+}
+
+void recovery_restore_map()
+{
+    if (!map_waiting)
+        return;
+    map_apply(recovered_map);
+    recovered_map = MapData();
+    map_waiting = false;
+}
+
+void recovery_finish()
+{
+    if (!active)
+        return;
+    if (pending || saved_due)
+        recovery_flush();
+    recovery_wait_writer();
+    stop_writer();
+    plat_set_tick(nullptr);
+    active = false;
+    recovery_move_aside(slot.dir, root, "previous", PREVIOUS_KEEP, false);
+    recovery_release(slot);
+    slot.dir.clear();
+    baseline_pending = false;
+}
