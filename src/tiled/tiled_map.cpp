@@ -78,10 +78,19 @@ std::string plural(long n, const char *one, const char *many)
 }
 
 // Reads a file the map names: a regular file of at most cap bytes.
+// What one import has read so far (bytes of files, pixels of images), against
+// TILED_MAX_READ and TILED_MAX_PIXELS: a map naming the same large tile set
+// or image many times is refused, not read again and again.
+thread_local size_t bytes_read = 0, pixels_read = 0;
+
 std::vector<uint8_t> read_file(const std::string &path, size_t cap, const char *what)
 {
     std::vector<uint8_t> bytes;
     FileReadResult r = file_read_bytes(path, cap, true, bytes);
+    bytes_read += bytes.size();
+    if (bytes_read > TILED_MAX_READ)
+        fail(path, "the map, its tile sets and images come to more than " +
+                       std::to_string(TILED_MAX_READ >> 20) + " MB");
     if (r == FILE_READ_TOO_BIG)
         fail(path,
              std::string("the ") + what + " is larger than " + std::to_string(cap >> 20) + " MB");
@@ -1008,6 +1017,12 @@ class Images
         auto img = std::make_unique<Image>();
         img->path = path;
         std::string why;
+        if (!png_read_header(bytes.data(), bytes.size(), img->pic, why))
+            fail(path, why);
+        pixels_read += size_t(img->pic.width) * img->pic.height;
+        if (pixels_read > TILED_MAX_PIXELS)
+            fail(path, "the images of the tile sets hold more than " +
+                           std::to_string(TILED_MAX_PIXELS >> 20) + " Mi pixels in all");
         if (!png_decode(bytes.data(), bytes.size(), img->pic, why))
             fail(path, why);
         const Image &ref = *img;
@@ -1668,6 +1683,7 @@ bool tiled_import(const std::string &path, const TiledImportOptions &options, Ti
 {
     try {
         out = TiledImport();
+        bytes_read = pixels_read = 0;
         MapIn m;
         m.file = path;
         std::vector<uint8_t> bytes = read_file(path, TILED_MAX_FILE, "map file");

@@ -63,5 +63,7 @@ enum {
 constexpr size_t TILED_MAX_FILE = size_t(64) << 20;       // a map or tile set file
 constexpr size_t TILED_MAX_IMAGE_FILE = size_t(64) << 20; // a PNG image
 constexpr size_t TILED_MAX_NODES = size_t(2) << 20;       // XML elements or JSON values
+constexpr size_t TILED_MAX_READ = size_t(256) << 20;      // all files of one map together
+constexpr size_t TILED_MAX_PIXELS = size_t(64) << 20;     // all its images together
 // Cells of all layers' data and chunks together (overlapping chunks count twice).
 constexpr size_t TILED_MAX_CELLS = size_t(4) * TILED_MAX_LAYERS * 192 * 192;
