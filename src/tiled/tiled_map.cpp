@@ -333,6 +333,16 @@ struct Dropped {
     long objects = 0, properties = 0, animations = 0, terrains = 0, image_layers = 0, other = 0;
 };
 
+// The gid arrays of a map's layers and chunks, taken out of the document as it
+// is parsed: a map of 192 x 192 x 10 holds 368,640 of them, and a JSON value
+// each costs more than all the rest of the import. In the document the array is
+// an object whose one member CAPTURED names its entry here.
+struct Captured {
+    std::vector<std::vector<uint32_t>> arrays;
+    std::vector<bool> bad; // holds a value that is no gid
+};
+const std::string CAPTURED("\0data", 5);
+
 struct MapIn {
     std::string file;
     std::string orientation;
@@ -343,6 +353,7 @@ struct MapIn {
     std::vector<ObjectIn> cells; // the objects of the layer "cells"
     bool have_cells = false;
     Dropped dropped;
+    Captured captured; // a TMJ's gid arrays
 };
 
 long checked_int(const std::string &file, const std::string &what, long long v, long lo, long hi)
@@ -712,10 +723,85 @@ void json_prescan(const std::vector<uint8_t> &bytes, const std::string &file)
     check_nodes(file, values);
 }
 
-Json json_load(const std::vector<uint8_t> &bytes, const std::string &file)
+// The text with every array of plain numbers that is the value of a "data"
+// member cut out into captured, each in its place as the object
+// {"\u0000data": K} naming its entry K. Arrays holding anything else (signs,
+// fractions, other values) are left in the text for the document.
+std::string cut_data_arrays(const std::vector<uint8_t> &bytes, Captured &captured)
+{
+    std::string out;
+    out.reserve(bytes.size() / 8 + 1024);
+    const uint8_t *p = bytes.data(), *end = p + bytes.size(), *copied = p;
+    auto space = [&](const uint8_t *q) {
+        while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t'))
+            q++;
+        return q;
+    };
+    while (p < end) {
+        if (*p != '"') {
+            p++;
+            continue;
+        }
+        const uint8_t *start = ++p; // a string: to its closing quote
+        while (p < end && *p != '"')
+            p += *p == '\\' ? 2 : 1;
+        if (p >= end)
+            break;
+        bool data_key = p - start == 4 && std::memcmp(start, "data", 4) == 0;
+        p++;
+        if (!data_key)
+            continue;
+        const uint8_t *q = space(p);
+        if (q >= end || *q != ':')
+            continue;
+        q = space(q + 1);
+        if (q >= end || *q != '[')
+            continue;
+        const uint8_t *array = q;
+        std::vector<uint32_t> gids;
+        bool bad = false, plain = true;
+        q = space(q + 1);
+        while (q < end && *q != ']') {
+            if (*q < '0' || *q > '9') {
+                plain = false;
+                break;
+            }
+            uint64_t v = 0;
+            while (q < end && *q >= '0' && *q <= '9') {
+                v = v * 10 + uint64_t(*q++ - '0');
+                bad |= v > 0xFFFFFFFFu;
+                v = std::min<uint64_t>(v, uint64_t(1) << 33);
+            }
+            gids.push_back(uint32_t(v));
+            q = space(q);
+            if (q < end && *q == ',')
+                q = space(q + 1);
+            else if (q < end && *q != ']')
+                plain = false;
+            if (!plain)
+                break;
+        }
+        if (!plain || q >= end)
+            continue; // left to the document
+        out.append(reinterpret_cast<const char *>(copied), size_t(array - copied));
+        out += "{\"\\u0000data\":" + std::to_string(captured.arrays.size()) + "}";
+        captured.arrays.push_back(std::move(gids));
+        captured.bad.push_back(bad);
+        p = copied = q + 1;
+    }
+    out.append(reinterpret_cast<const char *>(copied), size_t(end - copied));
+    return out;
+}
+
+Json json_load(const std::vector<uint8_t> &bytes, const std::string &file,
+               Captured *captured = nullptr)
 {
     json_prescan(bytes, file);
     try {
+        if (captured) {
+            std::string rest = cut_data_arrays(bytes, *captured);
+            return Json::parse(rest);
+        }
         return Json::parse(bytes.begin(), bytes.end());
     } catch (const Json::exception &e) {
         fail(file, std::string("not well-formed JSON (") + e.what() + ")");
@@ -844,7 +930,7 @@ void json_tileset_file(const std::string &path, std::vector<uint8_t> &bytes, Til
 }
 
 void json_data(const Json &o, const std::string &file, const std::string &encoding,
-               const std::string &compression, Data &out)
+               const std::string &compression, const Captured &captured, Data &out)
 {
     auto it = o.find("data");
     if (it == o.end())
@@ -857,11 +943,20 @@ void json_data(const Json &o, const std::string &file, const std::string &encodi
         out.text = it->get<std::string>();
         return;
     }
-    if (!it->is_array())
+    const Json::const_iterator taken = it->is_object() ? it->find(CAPTURED) : it->end();
+    if (!it->is_array() && (taken == it->end() || !taken->is_number_unsigned() ||
+                            taken->get<uint64_t>() >= captured.arrays.size()))
         fail(file, "layer data is neither an array nor base64 text");
     if (!compression.empty())
         fail(file, "compressed layer data must be base64");
     out.kind = Data::LIST;
+    if (taken != it->end()) {
+        size_t k = taken->get<size_t>();
+        if (captured.bad[k])
+            fail(file, "layer data holds a value that is no gid (0..4294967295)");
+        out.list = captured.arrays[k];
+        return;
+    }
     out.list.reserve(it->size());
     for (const Json &v : *it) {
         if (!v.is_number_integer() ||
@@ -900,14 +995,14 @@ void json_layers(const Json &list, MapIn &m, int depth)
                         int(checked_int(f, "a chunk's width", jint(c, "width", 0, f), 1, 1 << 16));
                     d.height = int(
                         checked_int(f, "a chunk's height", jint(c, "height", 0, f), 1, 1 << 16));
-                    json_data(c, f, enc, comp, d);
+                    json_data(c, f, enc, comp, m.captured, d);
                     l.data.push_back(std::move(d));
                 }
             } else if (n.contains("data")) {
                 Data d;
                 d.width = l.width;
                 d.height = l.height;
-                json_data(n, f, enc, comp, d);
+                json_data(n, f, enc, comp, m.captured, d);
                 l.data.push_back(std::move(d));
             }
             m.layers.push_back(std::move(l));
@@ -961,7 +1056,7 @@ void json_layers(const Json &list, MapIn &m, int depth)
 void read_tmj(const std::vector<uint8_t> &bytes, MapIn &m, std::vector<std::string> &inputs)
 {
     const std::string &f = m.file;
-    Json j = json_load(bytes, f);
+    Json j = json_load(bytes, f, &m.captured);
     need_object(j, f, "the map");
     if (j.contains("type") && jstr(j, "type", f) != "map")
         fail(f, "not a TMJ map (its type is " + in_quotes(jstr(j, "type", f)) + ")");
