@@ -41,10 +41,17 @@ struct Prop {
     std::string text;
 };
 
+// A cell whose attributes differ from a cleared cell's; its properties are
+// made from its record as they are written (a large map has tens of thousands).
 struct CellObject {
-    int x, y; // column, row
-    MapCell cell;
-    std::vector<Prop> props;
+    int x, y;           // column, row
+    const uint8_t *rec; // its record in the map file's bytes
+    MapCell cell() const
+    {
+        MapCell c;
+        map_decode_cells(rec, 1, &c);
+        return c;
+    }
 };
 
 struct Exported {
@@ -130,10 +137,7 @@ Exported build_export(const MapBytes &map, const TileSetData &tiles)
     for (int y = 0; y < map.height; y++)
         for (int x = 0; x < map.width; x++)
             if (!cleared_record(map.record(x, y))) {
-                CellObject c{x, y, {}, {}};
-                map_decode_cells(map.record(x, y), 1, &c.cell);
-                c.props = cell_props(c.cell);
-                e.cells.push_back(std::move(c));
+                e.cells.push_back(CellObject{x, y, map.record(x, y)});
             }
     return e;
 }
@@ -351,7 +355,7 @@ void append_objects_xml(std::vector<uint8_t> &out, const Exported &e)
         append_text(out, "\" height=\"");
         append_number(out, e.tile_h);
         append_text(out, "\">\n   <properties>\n");
-        for (const Prop &p : c.props) {
+        for (const Prop &p : cell_props(c.cell())) {
             append_text(out, "    <property name=\"");
             append_attribute_text(out, p.name);
             if (p.is_int) {
@@ -540,8 +544,9 @@ std::string tmj_text(const Exported &e, const TileSetRef &set)
         s += ",\"height\":";
         number(e.tile_h);
         s += ",\"rotation\":0,\"visible\":true,\"properties\":[";
-        for (size_t i = 0; i < c.props.size(); i++) {
-            const Prop &p = c.props[i];
+        std::vector<Prop> props = cell_props(c.cell());
+        for (size_t i = 0; i < props.size(); i++) {
+            const Prop &p = props[i];
             s += i ? ",{\"name\":\"" : "{\"name\":\"";
             s += p.name;
             if (p.is_int) {
@@ -581,7 +586,7 @@ std::string cells_csv(const Exported &e)
         s += ",v" + std::to_string(i);
     s += ",string\n";
     for (const CellObject &c : e.cells) {
-        const MapCell &cell = c.cell;
+        const MapCell cell = c.cell();
         s += std::to_string(c.x) + "," + std::to_string(c.y) + ",";
         s += csv_field(cell_text_utf8(cell.flag, NUM_FLAGS, false));
         for (int i = 0; i < NUM_VALUES; i++)
