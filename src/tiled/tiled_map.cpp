@@ -353,7 +353,8 @@ struct MapIn {
     std::vector<ObjectIn> cells; // the objects of the layer "cells"
     bool have_cells = false;
     Dropped dropped;
-    Captured captured; // a TMJ's gid arrays
+    Captured captured;      // a TMJ's gid arrays
+    size_t tile_layers = 0; // all of them (only the first 10 are read)
 };
 
 long checked_int(const std::string &file, const std::string &what, long long v, long lo, long hi)
@@ -588,6 +589,8 @@ void xml_layers(pugi::xml_node parent, MapIn &m, int depth)
     for (pugi::xml_node n : parent.children()) {
         std::string kind = n.name();
         if (kind == "layer") {
+            if (++m.tile_layers > TILED_MAX_LAYERS)
+                continue; // counted, and refused by the caller
             LayerIn l;
             l.name = n.attribute("name").value();
             l.visible = attr_int(n, "visible", 1) != 0;
@@ -617,8 +620,6 @@ void xml_layers(pugi::xml_node parent, MapIn &m, int depth)
                 l.data.push_back(std::move(d));
             }
             m.layers.push_back(std::move(l));
-            if (m.layers.size() > TILED_MAX_LAYERS)
-                break; // counted and refused by the caller
         } else if (kind == "group") {
             xml_properties(n, m.dropped);
             xml_layers(n, m, depth + 1);
@@ -976,6 +977,8 @@ void json_layers(const Json &list, MapIn &m, int depth)
         need_object(n, f, "a layer");
         std::string kind = jstr(n, "type", f);
         if (kind == "tilelayer") {
+            if (++m.tile_layers > TILED_MAX_LAYERS)
+                continue; // counted, and refused by the caller
             LayerIn l;
             l.name = jstr(n, "name", f);
             l.visible = jint(n, "visible", 1, f) != 0;
@@ -1006,8 +1009,6 @@ void json_layers(const Json &list, MapIn &m, int depth)
                 l.data.push_back(std::move(d));
             }
             m.layers.push_back(std::move(l));
-            if (m.layers.size() > TILED_MAX_LAYERS)
-                break;
         } else if (kind == "group") {
             json_properties(n, m.dropped, f);
             json_layers(jarray(n, "layers", f), m, depth + 1);
@@ -1794,8 +1795,8 @@ bool tiled_import(const std::string &path, const TiledImportOptions &options, Ti
             read_tmx(bytes, m, out.inputs);
         else
             fail(path, "neither a TMX map (XML) nor a TMJ map (JSON)");
-        if (m.layers.size() > TILED_MAX_LAYERS)
-            fail(path, "the map has more than " + std::to_string(TILED_MAX_LAYERS) +
+        if (m.tile_layers > TILED_MAX_LAYERS)
+            fail(path, "the map has " + std::to_string(m.tile_layers) +
                            " tile layers; a map holds 10 planes");
         Images images(out.inputs);
         std::vector<TileSet> sets = prepare_tilesets(m, images);

@@ -585,7 +585,7 @@ TEST(ImportMap, RefusalsSayWhatAndWhyAndWriteNothing)
         {"tile sets of another size", "m.tmx", tmx(4, 4, 16, 16, ts, ok),
          "has tiles of 8 x 8, the map 16 x 16; a tile list holds one tile size"},
         {"eleven layers", "m.tmx", tmx(4, 4, 8, 8, ts, eleven),
-         "more than 10 tile layers; a map holds 10 planes"},
+         "the map has 11 tile layers; a map holds 10 planes"},
         {"gid beyond every tile set", "m.tmx",
          tmx(4, 4, 8, 8, ts, csv_layer("a", std::vector<uint32_t>(16, 9), 4, 4)),
          "layer \"a\" cell 0,0 holds gid 9, beyond every tile set"},
@@ -678,4 +678,29 @@ TEST(ImportMap, AFailingWriteWritesNothing)
     EXPECT_NE(r.err.find("s.png: an output would overwrite this input file"), std::string::npos)
         << r.err;
     EXPECT_EQ(read_file(dir + "/m.tl"), "old tiles");
+}
+
+TEST(ImportMap, GroupsFlattenInOrderAndHiddenLayersAreKept)
+{
+    std::string dir = make_temp_dir();
+    write_bytes(dir + "/s.png", sheet_png(4, 8, 8));
+    write_file(dir + "/s.tsx", tsx(4, 8, 8, "s.png"));
+    auto layer = [](const char *name, uint32_t gid, bool hidden) {
+        std::string l = csv_layer(name, std::vector<uint32_t>(16, gid), 4, 4);
+        return hidden ? l.replace(l.find("<layer ") + 7, 0, "visible=\"0\" ") : l;
+    };
+    write_file(dir + "/g.tmx",
+               tmx(4, 4, 8, 8, "<tileset firstgid=\"1\" source=\"s.tsx\"/>",
+                   layer("ground", 1, false) + "<group name=\"g\"><group name=\"inner\">" +
+                       layer("walls", 2, true) + "</group>" + layer("roofs", 3, false) +
+                       "</group>" + layer("top", 4, false)));
+    Result r = run({"import-map", dir + "/g.tmx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4 tile layers as planes 1 \"ground\", 2 \"walls\" (hidden), 3 "
+                         "\"roofs\", 4 \"top\""),
+              std::string::npos)
+        << r.out;
+    MapData m = read_map(dir + "/g.mp");
+    for (int p = 0; p < 4; p++)
+        EXPECT_EQ(m.at(3, 3).plane[p], p + 1);
 }
