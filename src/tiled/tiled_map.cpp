@@ -1415,7 +1415,8 @@ TileList make_tile_list(const MapIn &m, const std::vector<TileSet> &sets,
     });
     flipped.erase(std::unique(flipped.begin(), flipped.end()), flipped.end());
     list.baked = long(flipped.size());
-    list.all = list.defined <= TL_MAX_TILES;
+    // Every tile of the sets when they fit with the baked ones; else the used ones.
+    list.all = list.defined + list.baked <= TL_MAX_TILES;
     long total = (list.all ? list.defined : long(plain.size())) + list.baked;
     if (total > TL_MAX_TILES)
         fail(m.file, "the map needs " + std::to_string(total) + " tiles (" +

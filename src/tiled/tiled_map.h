@@ -8,10 +8,10 @@
 // - tile layers (group layers flattened in order, hidden ones kept), bottom up,
 //   become planes 1..10; layers all named "plane N" with N rising (as export
 //   names them) keep those planes;
-// - the tile list: every tile of every tile set in gid order when they number
-//   255 or fewer (tile number = gid minus the gaps between the sets), else only
-//   the tiles the map uses unflipped, in gid order; then one tile baked for each
-//   distinct gid and flip set the map uses;
+// - the tile list: every tile of every tile set in gid order when they and the
+//   baked tiles below number 255 or fewer (tile number = gid minus the gaps
+//   between the sets), else only the tiles the map uses unflipped, in gid
+//   order; then one tile baked for each distinct gid and flip set the map uses;
 // - colours: indexed images whose palettes agree keep their indices and
 //   palette; anything else is reduced to 256 colours (or mapped onto a given
 //   palette) keeping entries 0 and 252..255 for the interface colours;

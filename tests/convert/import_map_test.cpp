@@ -704,3 +704,26 @@ TEST(ImportMap, GroupsFlattenInOrderAndHiddenLayersAreKept)
     for (int p = 0; p < 4; p++)
         EXPECT_EQ(m.at(3, 3).plane[p], p + 1);
 }
+
+TEST(ImportMap, TooManyWithTheFlippedOnesTakesOnlyTheTilesUsed)
+{
+    // 250 tiles in the set and 6 flipped cells: 256 would not fit, so only the
+    // two tiles used plainly come, in gid order, then the 6 baked ones.
+    std::string dir = make_temp_dir();
+    write_bytes(dir + "/big.png", sheet_png(250, 8, 8));
+    write_file(dir + "/big.tsx", tsx(250, 8, 8, "big.png"));
+    std::vector<uint32_t> g(16, 0);
+    g[0] = 200, g[1] = 7;
+    for (int k = 0; k < 6; k++)
+        g[size_t(2 + k)] = uint32_t(10 + k) | H;
+    write_file(dir + "/u.tmx", tmx(4, 4, 8, 8, "<tileset firstgid=\"1\" source=\"big.tsx\"/>",
+                                   csv_layer("a", g, 4, 4)));
+    Result r = run({"import-map", dir + "/u.tmx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_tiles(dir + "/u.tl").count, 8);
+    MapData m = read_map(dir + "/u.mp");
+    EXPECT_EQ(m.at(0, 0).plane[0], 2); // gid 200 after gid 7
+    EXPECT_EQ(m.at(1, 0).plane[0], 1);
+    EXPECT_EQ(m.at(2, 0).plane[0], 3);
+    EXPECT_EQ(m.at(3, 1).plane[0], 8);
+}
