@@ -1769,6 +1769,34 @@ void make_map(const MapIn &m, const Grid &g, const std::vector<std::vector<uint3
 
 // ---- tiled_import --------------------------------------------------------------
 
+namespace
+{
+
+// A line for the terminal: the names a map gives (layers, files) may hold
+// control bytes, shown as \n, \t or \xNN so that a message stays one line and
+// moves no cursor.
+std::string one_line(const std::string &s)
+{
+    std::string out;
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool tiled_is_map_name(const std::string &path)
 {
     std::string e = extension(path);
@@ -1827,13 +1855,17 @@ bool tiled_import(const std::string &path, const TiledImportOptions &options, Ti
         drop(d.image_layers, "image layer", "image layers");
         if (!dropped.empty())
             out.warnings.push_back("dropped, having no place in the map: " + dropped);
+        for (std::string &line : out.reports)
+            line = one_line(line);
+        for (std::string &line : out.warnings)
+            line = one_line(line);
         return true;
     } catch (const Failure &f) {
-        err = TiledError{f.file, f.what};
+        err = TiledError{one_line(f.file), one_line(f.what)};
     } catch (const std::bad_alloc &) {
-        err = TiledError{path, "out of memory"};
+        err = TiledError{one_line(path), "out of memory"};
     } catch (const std::exception &e) { // a library's own failure
-        err = TiledError{path, e.what()};
+        err = TiledError{one_line(path), one_line(e.what())};
     }
     out = TiledImport();
     return false;

@@ -41,6 +41,8 @@ struct TiledImport {
     std::vector<std::string> inputs;   // every file read: the map, tile sets, images
 };
 
+// Every line here is one line: control bytes of the names a map gives are
+// shown escaped (\n, \t, \xNN).
 struct TiledError {
     std::string file, what; // the file at fault and one line saying what and why
 };

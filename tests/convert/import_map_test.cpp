@@ -589,6 +589,9 @@ TEST(ImportMap, RefusalsSayWhatAndWhyAndWriteNothing)
         {"gid beyond every tile set", "m.tmx",
          tmx(4, 4, 8, 8, ts, csv_layer("a", std::vector<uint32_t>(16, 9), 4, 4)),
          "layer \"a\" cell 0,0 holds gid 9, beyond every tile set"},
+        {"a name with control bytes, in one line", "m.tmx",
+         tmx(4, 4, 8, 8, ts, csv_layer("a\nb\x1b[2J", std::vector<uint32_t>(16, 9), 4, 4)),
+         "layer \"a b\\x1B[2J\" cell 0,0 holds gid 9"}, // XML reads the line break as a space
         {"CSV too short", "m.tmx",
          tmx(4, 4, 8, 8, ts, csv_layer("a", std::vector<uint32_t>(15, 1), 4, 4)),
          "the CSV data is damaged or does not hold 16 gids"},
