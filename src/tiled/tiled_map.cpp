@@ -561,10 +561,10 @@ void external_tileset(const std::string &map_file, const std::string &source, Ti
 
 // The data of a layer or a chunk; encoding and compression are the <data>
 // element's.
-void xml_data(pugi::xml_node data, pugi::xml_node spec, const std::string &file, Data &out)
+void xml_data(pugi::xml_node data, pugi::xml_node format, const std::string &file, Data &out)
 {
-    std::string enc = spec.attribute("encoding").value();
-    out.compression = spec.attribute("compression").value();
+    std::string enc = format.attribute("encoding").value();
+    out.compression = format.attribute("compression").value();
     if (enc == "csv") {
         out.kind = Data::CSV;
     } else if (enc == "base64") {
