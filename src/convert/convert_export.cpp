@@ -147,6 +147,21 @@ std::string layer_name(int plane)
     return "plane " + std::to_string(plane);
 }
 
+// The decimal text of 0..999, four bytes each (the digits, then zeros), and
+// its length: tile numbers are 0..255, so most numbers written are copied.
+struct SmallNumbers {
+    char text[1000][4];
+    uint8_t length[1000];
+    SmallNumbers()
+    {
+        for (int n = 0; n < 1000; n++) {
+            std::memset(text[n], 0, 4);
+            length[n] = uint8_t(std::to_chars(text[n], text[n] + 4, n).ptr - text[n]);
+        }
+    }
+};
+const SmallNumbers SMALL_NUMBERS;
+
 // Numbers separated by commas, a line break after every width of them when
 // width > 0: every row but the last ends with a comma when row_commas (the TMX
 // form), else rows end plainly (CSV files). Written straight into the string's
@@ -158,7 +173,13 @@ void append_numbers(Text &s, const std::vector<int> &numbers, int width, bool ro
     s.resize(start + numbers.size() * 13); // "-2147483648" and two separators
     char *p = reinterpret_cast<char *>(&s[start]), *end = p + numbers.size() * 13;
     for (size_t i = 0; i < numbers.size(); i++) {
-        p = std::to_chars(p, end, numbers[i]).ptr;
+        unsigned n = unsigned(numbers[i]);
+        if (n < 1000) {
+            std::memcpy(p, SMALL_NUMBERS.text[n], 4); // room for 13 is there
+            p += SMALL_NUMBERS.length[n];
+        } else {
+            p = std::to_chars(p, end, numbers[i]).ptr;
+        }
         bool row_end = width > 0 && (i + 1) % size_t(width) == 0;
         bool last = i + 1 == numbers.size();
         if (!last && (!row_end || row_commas))
