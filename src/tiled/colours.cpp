@@ -65,6 +65,31 @@ double colour_distance(const Rgb8 &a, const Rgb8 &b)
     return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
+// The entry of the sheet's palette nearest to entry `from` among those not
+// reserved (not an interface entry, not the see-through one, not past the
+// palette), and its distance.
+int colours_nearest_free_entry(const Rgb8 *pal8, int from, int palette_size, int transparent,
+                               double &best_d)
+{
+    int limit = std::min(std::max(palette_size, 2), 252);
+    int best = -1;
+    best_d = 0;
+    for (int i = 1; i < limit; i++) {
+        if (i == transparent || i == from)
+            continue;
+        double d = colour_distance(pal8[from], pal8[i]);
+        if (best < 0 || d < best_d) {
+            best = i;
+            best_d = d;
+        }
+    }
+    if (best < 0) {
+        best = transparent == 1 ? 2 : 1;
+        best_d = colour_distance(pal8[from], pal8[best]);
+    }
+    return best;
+}
+
 namespace
 {
 

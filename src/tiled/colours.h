@@ -53,6 +53,12 @@ double mean_error(const Colours &colours, const Indexed &ix);
 // The distance in RGB between two colours.
 double colour_distance(const Rgb8 &a, const Rgb8 &b);
 
+// The entry of a palette of palette_size entries nearest to entry `from` among
+// those not reserved (not an interface entry, not the see-through one, not
+// past the palette), and its distance in best_d.
+int colours_nearest_free_entry(const Rgb8 *pal8, int from, int palette_size, int transparent,
+                               double &best_d);
+
 // Maps RGB pixels onto a palette as the editor shows it (interface colours
 // primed), see-through pixels onto entry transparent, which no other colour takes.
 Indexed colours_map_onto(const Colours &colours, const RGB *given, int transparent);

@@ -1468,7 +1468,7 @@ bool is_trans(const ImageRef &ref, const Rgb8 &c)
 // Tries to keep the indices: every image of the list indexed, and their
 // palettes agreeing on the entries the tiles use.
 bool keep_indices(const TileList &list, int tw, int th, int transparent, Indexed &ix,
-                  std::vector<std::string> &warnings)
+                  std::vector<std::string> &reports, std::vector<std::string> &warnings)
 {
     for (const ListTile &t : list.tiles)
         if (!t.src->img->pic.indexed)
@@ -1513,7 +1513,19 @@ bool keep_indices(const TileList &list, int tw, int th, int transparent, Indexed
     }
     size_t n = list.tiles.size() * size_t(tw) * th;
     ix.pixels.resize(n);
-    long hidden = 0;
+    // Visible pixels on the see-through entry go to the nearest entry not
+    // reserved, as the import of a sheet moves them: no visible colour takes it.
+    int moved_to = -1, palette_size = 0;
+    double moved_d = 0;
+    if (transparent >= 0) {
+        for (const ListTile &t : list.tiles)
+            palette_size = std::max(palette_size, t.src->img->pic.palette_size);
+        Rgb8 pal8[256];
+        palette_to_rgb8(ix.pal, pal8);
+        moved_to =
+            colours_nearest_free_entry(pal8, transparent, palette_size, transparent, moved_d);
+    }
+    long hidden = 0, moved = 0;
     for (size_t k = 0; k < list.tiles.size(); k++) {
         const ListTile &t = list.tiles[k];
         const PngPicture &p = t.src->img->pic;
@@ -1525,12 +1537,25 @@ bool keep_indices(const TileList &list, int tw, int th, int transparent, Indexed
                 source_xy(flips, tw, th, x, y, sx, sy);
                 uint8_t i = p.pixels[size_t(t.src->y + sy) * p.width + size_t(t.src->x + sx)];
                 bool clear = p.palette_alpha[i] < 128 || is_trans(*t.src->ref, p.palette[i]);
-                if (clear && transparent >= 0)
+                if (clear && transparent >= 0) {
                     i = uint8_t(transparent);
-                else if (clear)
+                } else if (clear) {
                     hidden++;
+                } else if (i == transparent) {
+                    i = uint8_t(moved_to);
+                    moved++;
+                }
                 tile[x * th + y] = i; // column by column, as the tile list holds it
             }
+    }
+    if (moved) {
+        char err[32];
+        std::snprintf(err, sizeof err, "%.2f", moved_d);
+        reports.push_back(std::to_string(moved) + " visible pixels of entry " +
+                          std::to_string(transparent) +
+                          " (see-through with --transparent) moved to entry " +
+                          std::to_string(moved_to) + ", the nearest other; mean error " + err +
+                          " over those pixels (RGB distance, 0..255 a component)");
     }
     if (hidden)
         warnings.push_back(std::to_string(hidden) +
@@ -1593,7 +1618,7 @@ void make_tiles(const MapIn &m, const TileList &list, const TiledImportOptions &
     set.width = tw;
     set.height = th;
     Indexed ix;
-    if (!o.palette && keep_indices(list, tw, th, o.transparent, ix, out.warnings)) {
+    if (!o.palette && keep_indices(list, tw, th, o.transparent, ix, out.reports, out.warnings)) {
         set.pixels = std::move(ix.pixels);
         std::memcpy(out.pal, ix.pal, sizeof out.pal);
         out.reports.push_back("colours: the images' indices and palette kept");

@@ -730,3 +730,22 @@ TEST(ImportMap, TooManyWithTheFlippedOnesTakesOnlyTheTilesUsed)
     EXPECT_EQ(m.at(2, 0).plane[0], 3);
     EXPECT_EQ(m.at(3, 1).plane[0], 8);
 }
+
+TEST(ImportMap, VisiblePixelsOnTheSeeThroughEntryMoveToTheNearestOther)
+{
+    // Tile 7 of the sheet is index 7 all over (visible: the sheet has no tRNS).
+    std::string dir = make_temp_dir();
+    write_bytes(dir + "/s.png", sheet_png(8, 8, 8));
+    write_file(dir + "/s.tsx", tsx(8, 8, 8, "s.png"));
+    write_file(dir + "/v.tmx", tmx(4, 4, 8, 8, "<tileset firstgid=\"1\" source=\"s.tsx\"/>",
+                                   csv_layer("a", std::vector<uint32_t>(16, 7), 4, 4)));
+    Result r = run({"import-map", dir + "/v.tmx", "--transparent", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("62 visible pixels of entry 7 (see-through with --transparent) moved to "
+                         "entry "),
+              std::string::npos)
+        << r.out;
+    TileSetData t = read_tiles(dir + "/v.tl");
+    for (uint8_t p : std::vector<uint8_t>(t.tile(7), t.tile(7) + 64))
+        EXPECT_NE(p, 7);
+}
