@@ -160,7 +160,7 @@ void open_palette(const std::string &path)
 }
 
 // A Tiled map (TMX or TMJ): its map, tiles and palette, read through the same
-// reader as gridloom-convert's import-map, applied together or not at all. The
+// reader as gridloom-convert's import-map, read whole before any is applied. The
 // map takes the name MAP.mp beside it (args_map_name), so a save never goes
 // over the Tiled file. Nothing counts as saved: these are no files of the
 // editor's own.
