@@ -25,6 +25,7 @@
 #include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "tiled/tiled_map.h"
 #include "ui/func.h"
 #include "version.h"
 
@@ -44,7 +45,8 @@ const char USAGE[] =
     "\n"
     "Each FILE is opened by what it holds: a map data file, a tile list file, a\n"
     "palette file, a raw 768-byte palette or a PCX picture's palette; they are\n"
-    "applied in the order tiles, palette, map. The editor starts in the directory\n"
+    "applied in the order tiles, palette, map. A Tiled map (.tmx, .tmj) brings\n"
+    "its map, tiles and palette at once, after them. The editor starts in the directory\n"
     "of the first FILE. Without one it works in the current directory when it can\n"
     "write there, else in $XDG_DATA_HOME/gridloom (made on the first run with the\n"
     "start-up palette and the sample tile set and map).\n"
@@ -113,20 +115,26 @@ struct Pending {
     ArgsKind kind = ARGS_UNKNOWN;
     std::string path;
     const char *message = nullptr; // a failure's box; nullptr: ask, then open
+                                   // (ARGS_UNKNOWN: a Tiled map)
 };
 std::vector<Pending> pending;
 std::vector<std::string> unknown; // files of no kind (stderr told at once)
 bool telling = false;             // after the first picture: boxes at once
 
-// One failure: the line on stderr, and the box the editor shows for it (at
-// once after the first picture, else when it is out).
-void report(const std::string &path, const char *message)
+// A message box: at once after the first picture, else when it is out.
+void tell(const char *message)
 {
-    std::fprintf(stderr, "gridloom: %s: %s\n", path.c_str(), message);
     if (telling)
         msg_box(message, "Ok", "");
     else
-        pending.push_back(Pending{ARGS_UNKNOWN, path, message});
+        pending.push_back(Pending{ARGS_UNKNOWN, "", message});
+}
+
+// One failure: the line on stderr, and the box the editor shows for it.
+void report(const std::string &path, const char *message)
+{
+    std::fprintf(stderr, "gridloom: %s: %s\n", path.c_str(), message);
+    tell(message);
 }
 
 // The question the editor's own load commands ask before a part is replaced.
@@ -228,6 +236,39 @@ void open_palette(const std::string &path, bool ask)
         report(path, "Unable To Load Palette File!");
 }
 
+// A Tiled map (TMX or TMJ): its map, tiles and palette, read through the same
+// reader as gridloom-convert's import-map, read whole before any is applied. The
+// map takes the name MAP.mp beside it (args_map_name), so a save never goes
+// over the Tiled file. Nothing counts as saved: these are no files of the
+// editor's own.
+bool open_tiled(const std::string &path, bool ask)
+{
+    TiledImport im;
+    TiledError e;
+    if (!tiled_import(path, TiledImportOptions(), im, e)) {
+        std::fprintf(stderr, "gridloom: %s: %s\n", e.file.c_str(), e.what.c_str());
+        tell("Unable To Load Map Data File!");
+        return false;
+    }
+    for (const std::string &w : im.warnings)
+        std::fprintf(stderr, "gridloom: %s: warning: %s\n", path.c_str(), w.c_str());
+    // Over recovered work it is asked as a map is (the recovered copy, set aside
+    // whole on Yes, keeps its tile set and palette too).
+    if (!may_replace(ARGS_MAP, ask))
+        return false;
+    if (tiles_apply(im.tiles) != 0 || map_apply(im.map) != 0) {
+        report(path, "Unable To Load Map Data File!");
+        return false;
+    }
+    curtile = 1;
+    palette_apply(im.pal);
+    prime_palette();
+    plat_set_pallete(global_pal);
+    size_t dot = path.rfind('.');
+    args_map_name = path.substr(0, dot) + ".mp";
+    return true;
+}
+
 // True when the tile set or the map changed (the palette is shown at once).
 bool open_kind(ArgsKind kind, const std::string &path, bool ask)
 {
@@ -298,6 +339,8 @@ ArgsKind kind_of_bytes(const uint8_t *head, size_t got, off_t size)
 }
 
 } // namespace
+
+std::string args_map_name;
 
 ArgsKind args_kind(const std::string &native_path)
 {
@@ -426,7 +469,12 @@ bool args_apply_files()
         open_palette(args_shared + "/default.pl", false);
 
     std::vector<std::string> kinds[4];
+    std::vector<std::string> tiled;
     for (const std::string &f : files) {
+        if (tiled_is_map_name(f)) {
+            tiled.push_back(f);
+            continue;
+        }
         ArgsKind k = args_kind(f);
         if (k == ARGS_UNKNOWN) {
             bool exists = stat(f.c_str(), &st) == 0;
@@ -447,6 +495,12 @@ bool args_apply_files()
             else
                 changed |= open_kind(k, f, false);
         }
+    for (const std::string &f : tiled) {
+        if (recovered)
+            pending.push_back(Pending{ARGS_UNKNOWN, f, nullptr});
+        else
+            changed |= open_tiled(f, false);
+    }
     return changed;
 }
 
@@ -459,6 +513,8 @@ bool args_tell_files()
     for (const Pending &p : todo) {
         if (p.message)
             msg_box(p.message, "Ok", "");
+        else if (p.kind == ARGS_UNKNOWN)
+            changed |= open_tiled(p.path, true);
         else
             changed |= open_kind(p.kind, p.path, true);
     }

@@ -50,16 +50,22 @@ extern std::string args_shared;
 // picture, so that the first picture shows the files. args_apply_files, before
 // it: the shared default.pl when the directory has none, then every tile list,
 // every palette, every map (in that order, whatever the order given), each
-// through its reader and applied to the editing state; the list is emptied.
-// Returns true when the tile set or the map changed. args_tell_files, after it:
-// the message box of each file that could not be read (its line on stderr came
-// at once), one box naming the files of no kind, and, when recovered work was
-// restored at start-up (recovery_restored), the files of its parts: each is
-// read, then the editor's own question for that part ("Existing Map Data Will
-// Be Lost!  Are You Sure?" and its tile and palette forms); Yes sets the
-// recovered copy aside (recovery_set_aside) and applies the file, No keeps the
-// recovered part. Returns true when the tile set or the map changed.
+// through its reader and applied to the editing state, then every Tiled map
+// (.tmx, .tmj: its map, tile set and palette at once, through the reader
+// gridloom-convert's import-map uses); the list is emptied. Returns true when
+// the tile set or the map changed. args_tell_files, after it: the message box of
+// each file that could not be read (its line on stderr came at once), one box
+// naming the files of no kind, and, when recovered work was restored at
+// start-up (recovery_restored), the files of its parts: each is read, then the
+// editor's own question for that part ("Existing Map Data Will Be Lost!  Are
+// You Sure?" and its tile and palette forms; a Tiled map's is the map's); Yes
+// sets the recovered copy aside (recovery_set_aside) and applies the file, No
+// keeps the recovered part. Returns true when the tile set or the map changed.
 bool args_apply_files();
 bool args_tell_files();
 // Both steps at once (tests).
 bool args_open_files();
+
+// The name a map opened from a Tiled map takes (MAP.mp beside it; "" when none
+// was), for the map screen to keep as its file name.
+extern std::string args_map_name;

@@ -306,6 +306,8 @@ void frm1_handle()
     frm1_edit_reset();
     if (args_tell_files())
         frm1_redraw();
+    if (!args_map_name.empty())
+        wfile = args_map_name; // a Tiled map's name as a map file of ours
     recovery_tell_unsafe();
 
     while (!frm1_quitflag) {
