@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include "app/args.h"
 #include "app/recovery.h"
+#include "convert/convert.h"
 #include "formats/palette_file.h"
 #include "formats/state_dir.h"
 #include "formats/state_health.h"
@@ -732,6 +734,46 @@ TEST_F(RecoveryTest, CommandLineFilesAskBeforeReplacingRecoveredWork)
         }
         recovery_finish();
     }
+
+    // A Tiled map brings a map, tiles and palette at once: the map's question,
+    // and No keeps all of the recovered work.
+    std::string work = start_editor_in_temp_dir();
+    write_file(work + "/level.mp", [&] {
+        std::vector<uint8_t> b = map_encode_data(map);
+        return std::string(b.begin(), b.end());
+    }());
+    write_file(work + "/set.tl", [&] {
+        std::vector<uint8_t> b = tile_list_encode_data(set);
+        return std::string(b.begin(), b.end());
+    }());
+    write_file(work + "/colours.pl", [&] {
+        std::vector<uint8_t> b = palette_encode(pal);
+        return std::string(b.begin(), b.end());
+    }());
+    const char *argv[] = {"gridloom-convert", "export", "level.mp", "set.tl",
+                          "colours.pl",       "-o",     "level.tmx"};
+    std::ostringstream out, err;
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    ASSERT_EQ(convert_main(7, argv, out, err), 0) << err.str();
+    leave_copy(tagged_state(18, 5));
+    ASSERT_EQ(start_answering(KEY_ENTER, 13), std::vector<std::string>{QUESTION});
+    args_files = {work + "/level.tmx"};
+    clear_all_cells();
+    recovery_restore_map();
+    args_apply_files();
+    std::vector<std::string> asked;
+    script::reset();
+    script::set_refill([&] {
+        asked.push_back(box_shows(ASKED[2]) ? ASKED[2] : "?");
+        if (asked.size() < 5)
+            script::tap(KEY_N, 'n');
+    });
+    args_tell_files();
+    script::set_refill(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{ASKED[2]});
+    EXPECT_EQ(numtiles, 5);
+    EXPECT_EQ(global_pal[7].r, 18);
+    EXPECT_EQ(mapinfo[5][6].plane[3], 1018);
 }
 
 // A writer killed at random moments, 200 times, over a large map and 255 tiles:
