@@ -15,6 +15,7 @@ enum {
     STRING_MAX = 12,
     TILE_MIN = 4,
     TILE_MAX = 64,
+    MAX_TILES = 4096, // tiles in the editor's set (a tile list file holds 255)
 };
 
 struct MapCell {
