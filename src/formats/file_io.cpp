@@ -28,6 +28,18 @@ struct Fd {
     }
 };
 
+// fsync, except in a fuzz build: its files are scratch, and a sync per input
+// would cost far more than the code it checks.
+int sync_fd(int fd)
+{
+#ifdef GRIDLOOM_FUZZ_BUILD
+    (void)fd;
+    return 0;
+#else
+    return fsync(fd);
+#endif
+}
+
 bool write_all(int fd, const uint8_t *data, size_t size)
 {
     while (size > 0) {
@@ -181,7 +193,7 @@ bool fill_file(const Staged &s)
         [[maybe_unused]] int r = fchown(s.temp.fd, s.uid, s.gid); // only root can; fine if not
     }
     return fchmod(s.temp.fd, s.mode) == 0 && write_all(s.temp.fd, s.data, s.size) &&
-           fsync(s.temp.fd) == 0;
+           sync_fd(s.temp.fd) == 0;
 }
 
 // Closes the file; false when the close reports a failure (the bytes may be lost).
@@ -269,7 +281,7 @@ bool commit_file(Staged &s)
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
-        fsync(d.fd);
+        sync_fd(d.fd);
     return true;
 }
 
