@@ -10,8 +10,8 @@
 // Flags: 0x02 the name is a link to the old file, 0x08 no old file, 0x80 the
 // write fails after half the bytes.
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>

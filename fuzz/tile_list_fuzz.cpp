@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     int n = 0, w = 0, h = 0;
     if (!tile_list_check(data, size, n, w, h) || t.count != n || t.width != w || t.height != h ||
-        n < 1 || n > TL_MAX_TILES || w < TILE_MIN || w > TILE_MAX || h < TILE_MIN ||
-        h > TILE_MAX || t.pixels.size() != size_t(n) * w * h)
+        n < 1 || n > TL_MAX_TILES || w < TILE_MIN || w > TILE_MAX || h < TILE_MIN || h > TILE_MAX ||
+        t.pixels.size() != size_t(n) * w * h)
         abort();
     std::vector<uint8_t> bytes = tile_list_encode_data(t);
     TileSetData again;

@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed corpus: valid files of each kind, small enough that
 // each input costs little (the limits a reader checks are in them at small
-// cost: a set of 255 tiles, tiles of 64 x 64), made by our own writers. Run from the source tree to remake fuzz/corpus/:
+// cost: a set of 255 tiles, tiles of 64 x 64), made by our own writers. Run
+// from the source tree to remake fuzz/corpus/:
 //   make_fuzz_corpus [output directory, default fuzz/corpus]
 #include <cstdio>
 #include <cstring>
@@ -70,8 +71,10 @@ void tile_lists(const std::string &dir)
     struct {
         int count, w, h;
         const char *name;
-    } sets[] = {{1, 4, 4, "one.tl"}, {3, 32, 16, "three.tl"}, {1, 64, 64, "largest_tile.tl"},
-                 {255, 4, 4, "most_tiles.tl"}};
+    } sets[] = {{1, 4, 4, "one.tl"},
+                {3, 32, 16, "three.tl"},
+                {1, 64, 64, "largest_tile.tl"},
+                {255, 4, 4, "most_tiles.tl"}};
     for (const auto &s : sets) {
         for (int i = 1; i <= numtiles; i++) {
             free_tile(tile_array[i]);
