@@ -23,7 +23,7 @@
 Widget frm2_obj1, frm2_obj2, frm2_obj3, frm2_obj4, frm2_obj5, frm2_obj6, frm2_obj7, frm2_obj8,
     frm2_obj9, frm2_objA, frm2_objB, frm2_objC, frm2_objD, frm2_objE, frm2_objF, frm2_objG,
     frm2_objH, frm2_objI, frm2_objJ, frm2_objK, frm2_objL;
-BITMAP *frm2_bg = nullptr;
+SavedArea frm2_bg;
 PALETTE backup_pal;
 int CurrentCol = 0;
 int CurrentPage = 1;
@@ -387,11 +387,7 @@ void frm2_init()
 void frm2_draw()
 {
     plat_show_mouse(false);
-    if (frm2_bg)
-        destroy_bitmap(frm2_bg);
-    frm2_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm2_bg)
-        blit(vscreen, frm2_bg, BG_X, BG_Y, 0, 0, BG_W, BG_H);
+    frm2_bg.save(BG_X, BG_Y, BG_W, BG_H);
 
     drawbox_up(195, 70, 475, 280, "");   // panel
     drawbox_down(200, 95, 300, 215, ""); // file list box
@@ -564,11 +560,7 @@ namespace
 void put_back()
 {
     plat_show_mouse(false);
-    if (frm2_bg) {
-        blit(frm2_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
-        destroy_bitmap(frm2_bg);
-        frm2_bg = nullptr;
-    }
+    frm2_bg.restore();
     filelist_name_closed();
     plat_show_mouse(true);
 }

@@ -13,10 +13,11 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/help.h"
+#include "ui/saved_area.h"
 
 Widget frm4_obj1, frm4_obj2, frm4_obj3, frm4_obj4, frm4_obj5, frm4_obj6, frm4_obj7, frm4_obj8,
     frm4_obj9;
-BITMAP *frm4_bg = nullptr;
+SavedArea frm4_bg;
 
 namespace
 {
@@ -99,11 +100,7 @@ void frm4_init()
 void frm4_draw()
 {
     plat_show_mouse(false);
-    if (frm4_bg)
-        destroy_bitmap(frm4_bg);
-    frm4_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm4_bg)
-        blit(vscreen, frm4_bg, BG_X, BG_Y, 0, 0, BG_W, BG_H);
+    frm4_bg.save(BG_X, BG_Y, BG_W, BG_H);
 
     drawbox_up(320, 90, 370, 115, modeflag ? modeflag : ""); // title tab
     drawbox_up(300, 110, 375, 180, "");                      // side panel
@@ -138,11 +135,7 @@ void frm4_drawdir()
 void frm4_close()
 {
     plat_show_mouse(false);
-    if (frm4_bg) {
-        blit(frm4_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
-        destroy_bitmap(frm4_bg);
-        frm4_bg = nullptr;
-    }
+    frm4_bg.restore();
     filelist_name_closed();
     plat_show_mouse(true);
 }

@@ -245,10 +245,7 @@ class SizeDialog : public MapScreenTest
     void TearDown() override
     {
         fail_nothrow_new_after(-1);
-        if (frm6_bg) { // a script that ran out with the dialog open
-            destroy_bitmap(frm6_bg);
-            frm6_bg = nullptr;
-        }
+        frm6_bg.drop(); // a script that ran out with the dialog open
         MapScreenTest::TearDown();
     }
 
@@ -294,7 +291,7 @@ class SizeDialog : public MapScreenTest
     }
     static bool dialog_open(const std::string &where)
     {
-        return where.find("size settings") != std::string::npos && frm6_bg != nullptr;
+        return where.find("size settings") != std::string::npos && frm6_bg.held();
     }
 };
 
@@ -451,7 +448,7 @@ TEST_F(SizeDialog, TypedNumbersAreClampedAndEmptyKeepsTheSize)
         }
         done();
         run();
-        ASSERT_EQ(frm6_bg, nullptr);
+        ASSERT_FALSE(frm6_bg.held());
         // the entry's held Enter did not close the dialog: Done's click reached
         // it rather than selecting the map cell beneath
         EXPECT_EQ(xchosen, 0);
@@ -499,7 +496,7 @@ TEST_F(SizeDialog, TheChoiceByBoxOrKeyIsKeptForTheNextOpening)
     script::tap(KEY_DOWN);
     script::tap(KEY_ENTER, 13); // Done by key
     run();
-    EXPECT_EQ(frm6_bg, nullptr);
+    EXPECT_FALSE(frm6_bg.held());
     EXPECT_EQ(tileaffect, 1);
     EXPECT_EQ(ychosen, 0); // neither key reached the map screen as a cursor key
 }
@@ -637,7 +634,7 @@ TEST_F(SizeDialog, OutOfMemorySaysSoAndKeepsTheSet)
     script::tap(KEY_ENTER, 13); // Ok
     fail_nothrow_new_after(2);
     run();
-    EXPECT_EQ(frm6_bg, nullptr);
+    EXPECT_FALSE(frm6_bg.held());
     EXPECT_EQ(tilesize_x, 32);
     EXPECT_EQ(tile_array[2], before);
     EXPECT_EQ(pixel(1, 31, 0), 32);
