@@ -776,8 +776,10 @@ TEST_F(PaletteEditor, WheelScrollsTheListAsTheButtonsDo)
         std::vector<int> notches;
         int curlist, curfile;
     } cases[] = {
-        {"down three", false, {-3}, 3, 0},         {"down to the end", false, {-8, -8}, 11, 0},
-        {"up at the top", false, {2}, 0, 0},       {"down then up", false, {-5, 2}, 3, 2},
+        {"down three", false, {-3}, 3, 0},
+        {"down to the end", false, {-8, -8}, 11, 0},
+        {"up at the top", false, {2}, 0, 0},
+        {"down then up", false, {-5, 2}, 3, 2},
         {"Save mode, down two", true, {-2}, 2, 0},
     };
     for (const Case &c : cases) {

@@ -329,49 +329,50 @@ TEST_P(Scrolling, MovesTheWindowAndTheBar)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scrolling,
-    ::testing::Values(
-        ListScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); }, 0, 8,
-                       "f08.mp"},
-        ListScrollCase{"downs stop with the last entry on row 8", 20,
-                       [] { press_key(KEY_DOWN, 30); }, 11, 8, "f19.mp"},
-        ListScrollCase{"plus stops at 11, bar held on row 0", 20, [] { click(PLUS_X, PLUS_Y, 14); },
-                       11, 0, "f00.mp"},
-        ListScrollCase{"plus held with the right button repeats", 20,
-                       [] { hold_right(PLUS_X, PLUS_Y, 30); }, 11, 0, "f00.mp"},
-        ListScrollCase{"minus keeps the bar on row 8", 20,
-                       [] {
-                           press_key(KEY_DOWN, 12);
-                           click(MINUS_X, MINUS_Y);
-                       },
-                       3, 8, "f12.mp"},
-        ListScrollCase{"ups scroll back at row 0", 20,
-                       [] {
-                           press_key(KEY_DOWN, 12);
-                           press_key(KEY_UP, 10);
-                       },
-                       2, 0, "f02.mp"},
-        ListScrollCase{"five entries: plus does nothing", 5, [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0,
-                       "f00.mp"},
-        ListScrollCase{"five entries: downs stop on row 4", 5, [] { press_key(KEY_DOWN, 6); }, 0, 4,
-                       "f04.mp"},
-        // The wheel: a notch is a line, down as "+", up as "-".
-        ListScrollCase{"wheel down, three notches", 20, [] { wheel(-3); }, 3, 0, "f00.mp"},
-        ListScrollCase{"wheel down stops at 11", 20,
-                       [] {
-                           wheel(-5);
-                           wheel(-5);
-                           wheel(-5);
-                       },
-                       11, 0, "f00.mp"},
-        ListScrollCase{"wheel up at the top does nothing", 20, [] { wheel(2); }, 0, 0, "f00.mp"},
-        ListScrollCase{"wheel up keeps the bar on row 8", 20,
-                       [] {
-                           press_key(KEY_DOWN, 12);
-                           wheel(1);
-                       },
-                       3, 8, "f12.mp"},
-        ListScrollCase{"five entries: the wheel does nothing", 5, [] { wheel(-2); }, 0, 0,
-                       "f00.mp"}),
+    ::testing::Values(ListScrollCase{"eight downs reach row 8", 20, [] { press_key(KEY_DOWN, 8); },
+                                     0, 8, "f08.mp"},
+                      ListScrollCase{"downs stop with the last entry on row 8", 20,
+                                     [] { press_key(KEY_DOWN, 30); }, 11, 8, "f19.mp"},
+                      ListScrollCase{"plus stops at 11, bar held on row 0", 20,
+                                     [] { click(PLUS_X, PLUS_Y, 14); }, 11, 0, "f00.mp"},
+                      ListScrollCase{"plus held with the right button repeats", 20,
+                                     [] { hold_right(PLUS_X, PLUS_Y, 30); }, 11, 0, "f00.mp"},
+                      ListScrollCase{"minus keeps the bar on row 8", 20,
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         click(MINUS_X, MINUS_Y);
+                                     },
+                                     3, 8, "f12.mp"},
+                      ListScrollCase{"ups scroll back at row 0", 20,
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         press_key(KEY_UP, 10);
+                                     },
+                                     2, 0, "f02.mp"},
+                      ListScrollCase{"five entries: plus does nothing", 5,
+                                     [] { click(PLUS_X, PLUS_Y, 3); }, 0, 0, "f00.mp"},
+                      ListScrollCase{"five entries: downs stop on row 4", 5,
+                                     [] { press_key(KEY_DOWN, 6); }, 0, 4, "f04.mp"},
+                      // The wheel: a notch is a line, down as "+", up as "-".
+                      ListScrollCase{"wheel down, three notches", 20, [] { wheel(-3); }, 3, 0,
+                                     "f00.mp"},
+                      ListScrollCase{"wheel down stops at 11", 20,
+                                     [] {
+                                         wheel(-5);
+                                         wheel(-5);
+                                         wheel(-5);
+                                     },
+                                     11, 0, "f00.mp"},
+                      ListScrollCase{"wheel up at the top does nothing", 20, [] { wheel(2); }, 0,
+                                     0, "f00.mp"},
+                      ListScrollCase{"wheel up keeps the bar on row 8", 20,
+                                     [] {
+                                         press_key(KEY_DOWN, 12);
+                                         wheel(1);
+                                     },
+                                     3, 8, "f12.mp"},
+                      ListScrollCase{"five entries: the wheel does nothing", 5,
+                                     [] { wheel(-2); }, 0, 0, "f00.mp"}),
     [](const ::testing::TestParamInfo<ListScrollCase> &i) {
         return "case" + std::to_string(i.index);
     });
