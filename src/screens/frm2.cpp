@@ -219,15 +219,11 @@ void save_named()
         changes_saved(PART_PALETTE);
 }
 
+const FileListDrives DRIVES = {&frm2_objI, &frm2_objJ, &frm2_objK, &frm2_objL};
+
 void drive_buttons()
 {
-    drawbox_up(frm2_objI);
-    if (C_DRIVE)
-        drawbox_up(frm2_objJ);
-    if (D_DRIVE)
-        drawbox_up(frm2_objK);
-    if (E_DRIVE)
-        drawbox_up(frm2_objL);
+    filelist_drives_draw(DRIVES);
 }
 
 void mode_buttons()
@@ -485,22 +481,8 @@ int frm2_pass()
         show_page(2);
 
     // 12. The drive buttons, in Load mode only.
-    if (LOAD) {
-        struct DriveButton {
-            const Widget *w;
-            int drive;
-            bool offered;
-        };
-        const DriveButton drives[] = {{&frm2_objI, 1, true},
-                                      {&frm2_objJ, 3, C_DRIVE != 0},
-                                      {&frm2_objK, 4, D_DRIVE != 0},
-                                      {&frm2_objL, 5, E_DRIVE != 0}};
-        for (const DriveButton &d : drives)
-            if (d.offered && clicked(*d.w)) {
-                change_drive(d.drive);
-                filelist_new_place(v);
-            }
-    }
+    if (LOAD)
+        filelist_drives_clicks(DRIVES, v, change_drive);
 
     // 13. The page keys.
     if (keyhit(0, 0, 0, 0, KEY_MINUS_PAD, "") || keyhit(0, 0, 0, 0, KEY_1, ""))

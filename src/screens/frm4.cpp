@@ -22,6 +22,8 @@ SavedArea frm4_bg;
 namespace
 {
 
+const FileListDrives DRIVES = {&frm4_obj4, &frm4_obj5, &frm4_obj6, &frm4_obj7};
+
 // --- layout ----------------------------------------------------------------
 
 // The pointer range while the dialog is open, and the area it saves beneath.
@@ -110,13 +112,7 @@ void frm4_draw()
     drawbox_up(frm4_obj1);
     drawbox_up(frm4_obj2);
     drawbox_up(frm4_obj3);
-    drawbox_up(frm4_obj4);
-    if (C_DRIVE)
-        drawbox_up(frm4_obj5);
-    if (D_DRIVE)
-        drawbox_up(frm4_obj6);
-    if (E_DRIVE)
-        drawbox_up(frm4_obj7);
+    filelist_drives_draw(DRIVES);
     drawbox_up(frm4_obj8);
     drawbox_up(frm4_obj9);
 
@@ -169,20 +165,7 @@ int frm4_pass()
     }
 
     // 5. The drive buttons; only the ones offered react.
-    struct DriveButton {
-        const Widget *w;
-        int drive;
-        bool offered;
-    };
-    const DriveButton drives[] = {{&frm4_obj4, 1, true},
-                                  {&frm4_obj5, 3, C_DRIVE != 0},
-                                  {&frm4_obj6, 4, D_DRIVE != 0},
-                                  {&frm4_obj7, 5, E_DRIVE != 0}};
-    for (const DriveButton &d : drives)
-        if (d.offered && clicked(*d.w)) {
-            change_drive(d.drive);
-            filelist_new_place(VIEW);
-        }
+    filelist_drives_clicks(DRIVES, VIEW, change_drive);
 
     // 6, 7. Scrolling, with the right button's repeat.
     if (clicked(frm4_obj8))
