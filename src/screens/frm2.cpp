@@ -24,13 +24,14 @@ Widget frm2_obj1, frm2_obj2, frm2_obj3, frm2_obj4, frm2_obj5, frm2_obj6, frm2_ob
     frm2_obj9, frm2_objA, frm2_objB, frm2_objC, frm2_objD, frm2_objE, frm2_objF, frm2_objG,
     frm2_objH, frm2_objI, frm2_objJ, frm2_objK, frm2_objL;
 SavedArea frm2_bg;
-PALETTE backup_pal;
 int CurrentCol = 0;
 int CurrentPage = 1;
 int LOAD = -1, SAVE = 0;
 
 namespace
 {
+
+PALETTE backup_pal; // global_pal as it was when the editor opened
 
 // --- layout ----------------------------------------------------------------
 

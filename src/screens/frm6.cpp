@@ -23,11 +23,13 @@ Widget frm6_wndw, frm6_obj1, frm6_obj2, frm6_obj3, frm6_obj4, frm6_obj5, frm6_ob
     frm6_obj8, frm6_obj9, frm6_objA, frm6_objB, frm6_objC, frm6_objD, frm6_objE, frm6_objF;
 SavedArea frm6_bg;
 
-int tilesize_xold = 0, tilesize_yold = 0, mapsize_xold = 0, mapsize_yold = 0;
 int frm6_tilesize_x = 0, frm6_tilesize_y = 0, frm6_mapsize_x = 0, frm6_mapsize_y = 0;
 
 namespace
 {
+
+// The sizes when the dialog opened.
+int tilesize_xold = 0, tilesize_yold = 0, mapsize_xold = 0, mapsize_yold = 0;
 
 // --- layout ----------------------------------------------------------------
 
