@@ -1,5 +1,7 @@
 // Whole-file reading and safe replacing of files, shared by the map, tile list,
 // palette and PCX code. See file_io.h.
+//
+// Sections: helpers | reading | staging a replace | replacing
 #include "formats/file_io.h"
 
 #include <cerrno>
@@ -12,6 +14,8 @@
 
 #include "formats/replaced_store.h"
 #include "formats/save_temp.h"
+
+// ---- helpers ----------------------------------------------------------------
 
 namespace
 {
@@ -82,6 +86,8 @@ std::string replace_target(const std::string &path)
 
 } // namespace
 
+// ---- reading ----------------------------------------------------------------
+
 FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes, bool strict_cap,
                                std::vector<uint8_t> &out)
 {
@@ -129,6 +135,8 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
     }
     return FILE_READ_OK;
 }
+
+// ---- staging a replace ------------------------------------------------------
 
 namespace
 {
@@ -286,6 +294,8 @@ bool commit_file(Staged &s)
 }
 
 } // namespace
+
+// ---- replacing --------------------------------------------------------------
 
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
 {
