@@ -2,6 +2,9 @@
 // read through the plain-data readers and put into the editing state through
 // the snapshot apply functions, with the messages the editor's own load
 // commands show for the same failures.
+//
+// Sections: file kinds and seeding | opening one file | the command line and
+// the working directory
 #include "app/args.h"
 
 #include <cerrno>
@@ -27,6 +30,8 @@
 
 std::vector<std::string> args_files;
 std::string args_shared;
+
+// ---- file kinds and seeding -------------------------------------------------
 
 namespace
 {
@@ -90,6 +95,8 @@ void copy_if_missing(const std::string &src, const std::string &dst)
     if (close(fd) != 0 || done != bytes.size())
         unlink(dst.c_str());
 }
+
+// ---- opening one file -------------------------------------------------------
 
 // One failure: the line on stderr, and the box the editor shows for it.
 void report(const std::string &path, const char *message)
@@ -156,6 +163,8 @@ void open_palette(const std::string &path)
 }
 
 } // namespace
+
+// ---- the command line and the working directory -----------------------------
 
 ArgsKind args_kind(const std::string &native_path)
 {
