@@ -2,6 +2,10 @@
 // palette into a palette file). An indexed sheet keeps its indices and palette;
 // a true-colour one is reduced to 256 colours with libimagequant, or mapped onto
 // a given palette. Called by convert_main.
+//
+// Sections: colours and their error | the nearest colour | onto a given palette |
+// reduced with libimagequant | cutting the tiles | the interface colours | the
+// command
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +52,8 @@ struct Colours {
     bool see_through(size_t i) const { return !clear.empty() && clear[i]; }
 };
 
+// ---- colours and their error ------------------------------------------------
+
 long count_colours(const Colours &c)
 {
     const std::vector<uint8_t> &rgb = c.rgb;
@@ -86,6 +92,8 @@ double mean_error(const Colours &colours, const Indexed &ix)
     }
     return n ? sum / double(n) : 0;
 }
+
+// ---- the nearest colour -----------------------------------------------------
 
 // The distance in RGB between two colours.
 double distance(const Rgb8 &a, const Rgb8 &b)
@@ -168,6 +176,8 @@ class Nearest
     std::vector<std::vector<uint8_t>> boxes_;
 };
 
+// ---- onto a given palette ---------------------------------------------------
+
 // Maps RGB pixels onto a palette as the editor shows it (interface colours primed),
 // see-through pixels onto entry transparent, which no other colour takes.
 // Each colour is looked up once (an open-addressing table keyed by the colour).
@@ -206,6 +216,8 @@ Indexed map_onto(const Colours &colours, const RGB *given, int transparent)
     }
     return ix;
 }
+
+// ---- reduced with libimagequant ---------------------------------------------
 
 struct LiqDeleter {
     void operator()(liq_attr *p) const { liq_attr_destroy(p); }
@@ -306,6 +318,8 @@ Indexed reduce(const Colours &colours, int width, int height, int transparent,
     return ix;
 }
 
+// ---- cutting the tiles ------------------------------------------------------
+
 // The pixels of tiles first .. first + count - 1 (from 1, left to right and top
 // to bottom) as one strip tile_w wide, tile after tile: strip pixel (x, k * th + y)
 // is pixel (x, y) of the k-th tile taken. bpp bytes a pixel.
@@ -326,6 +340,8 @@ std::vector<T> cut_strip(const std::vector<T> &sheet, int sheet_w, int tw, int t
     }
     return strip;
 }
+
+// ---- the interface colours --------------------------------------------------
 
 // Interface entries an indexed sheet's visible pixels use with colours of its own,
 // and how many pixels each.
@@ -396,6 +412,8 @@ double avoid_interface(Indexed &ix, const std::vector<InterfaceUse> &use, int pa
 }
 
 } // namespace
+
+// ---- the command ------------------------------------------------------------
 
 void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
 {
