@@ -1,6 +1,7 @@
 // The plain types and limits the files and the editor share: one map cell with
-// its planes and attributes, the map's and the tiles' size limits. No state;
-// included by the readers and writers and by the editing state (model/state.h).
+// its planes and attributes, the map's and the tiles' size limits, the most
+// tiles the editor's set holds. No state; included by the readers and writers
+// and by the editing state (model/state.h).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,11 @@
-// The undo history (see history.h): the open step's copies, the list of steps,
-// and undo and redo, which put one side of a step back into the editing state.
-// Called by the screens around their actions and by the map screen's keys.
+// The undo history (see history.h): the list of steps and its limits, the open
+// step's copies, recording a step as what its action changed (cells, tile
+// images, palette entries), opening and closing a step, and undo and redo, which
+// put one side of a step back into the editing state. Called by the screens
+// around their actions and by the map screen's keys.
 //
-// Sections: steps | the open step | recording | undo and redo | queries
+// Sections: steps | the open step | undo and redo: one side of a step into the
+// state | recording | opening and closing a step | undo and redo | queries
 #include "model/history.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The shared file list (see filelist.h): its storage, the name field, and the
-// browsing of the file selector (frm4) and the palette editor's list (frm2).
+// browsing and drive buttons of the file selector (frm4) and the palette
+// editor's list (frm2).
 // The list grows as far as a directory needs; every selection change re-reads
 // the directory through the screen's own listing.
 //

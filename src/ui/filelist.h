@@ -1,6 +1,7 @@
 // The file list shared by the file selector (frm4) and the palette editor's own
 // list (frm2): the listed entries, the window onto them, the name field, and the
-// browsing both screens do alike (rows, scrolling, the arrow keys, directories).
+// browsing both screens do alike (rows, scrolling, the arrow keys, directories,
+// the drive buttons).
 // Each screen refills it when it opens; nothing carries over between the two.
 // What differs between the two screens comes in a FileListView.
 #pragma once
