@@ -1,4 +1,4 @@
-// frm2: the palette editor. Owns the panel's widgets, its saved-screen bitmap,
+// frm2: the palette editor. Owns the panel's widgets, its saved screen area,
 // the backup of the palette, the selected colour and page, and the file list's
 // mode; the list itself is the shared one of ui/filelist. Every change of a
 // component is shown on the whole window at once. Called by the map screen.

@@ -1,7 +1,8 @@
-// frm4: the file selector. Owns the dialog's widgets and its saved-screen
-// bitmap, and fills the shared file list (ui/filelist, which also does the
-// browsing) from the DOS directory search. Called by the map screen's file commands, the tile image
-// editor and the tile set browser through frm4_handle.
+// frm4: the file selector. Owns the dialog's widgets and its saved screen area,
+// and fills the shared file list (ui/filelist, which also does the browsing and
+// the drive buttons) from the DOS directory search. Called by the map screen's
+// file commands, the tile image editor and the tile set browser through
+// frm4_handle.
 //
 // Sections: layout | listing | name field | painting | the loop
 #include "screens/frm4.h"

@@ -1,4 +1,4 @@
-// frm6: the size settings dialog. Owns its widgets, its saved-screen bitmap and
+// frm6: the size settings dialog. Owns its widgets, its saved screen area and
 // the sizes it edits, and converts the tile set when the tile size changes.
 // Called by the map screen's V key and Misc menu (frm1_cmd_sizes).
 //
