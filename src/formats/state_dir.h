@@ -1,6 +1,6 @@
 // Where the editor keeps what it writes for itself (the recovery copy, the files
 // a save replaced): $XDG_STATE_HOME/gridloom, else ~/.local/state/gridloom.
-// Used by the recovery copy (app/recovery) and the replaced-file store.
+// Used by the recovery copy (model/recovery_files) and the replaced-file store.
 #pragma once
 
 #include <string>
