@@ -25,22 +25,9 @@ namespace
 // row + 1, the others column + row. 0 is then only ever a pixel crop/extend added.
 void set_tiles(int w, int h, int n)
 {
-    for (int i = 1; i <= numtiles; i++) {
-        free_tile(tile_array[i]);
-        tile_array[i] = nullptr;
-    }
-    tilesize_x = w;
-    tilesize_y = h;
-    numtiles = n;
-    curtile = 1;
-    for (int i = 1; i <= n; i++) {
-        tile_array[i] = new_tile();
-        for (int x = 0; x < w; x++)
-            for (int y = 0; y < h; y++)
-                tile_array[i][x * h + y] = static_cast<unsigned char>(i == 1   ? x + 1
-                                                                      : i == 2 ? y + 1
-                                                                               : x + y);
-    }
+    make_tile_set(n, w, h, [](int k, int x, int y) {
+        return static_cast<unsigned char>(k == 1 ? x + 1 : k == 2 ? y + 1 : x + y);
+    });
 }
 
 int pixel(int tile, int x, int y)
