@@ -1,7 +1,9 @@
 // Fuzz target: the tile list file reader on any bytes, through the real file
 // path into plain data (tile_list_read_data: the checks the editor's load makes
 // before it allocates a tile). What it takes is in range, agrees with
-// tile_list_check, and is written again and read back to the same bytes.
+// tile_list_check, and is written again as the very bytes it was read from
+// (a tile list file holds nothing that reading changes; later bytes are ignored).
+#include <algorithm>
 #include <cstdlib>
 
 #include "formats/tile_list.h"
@@ -19,9 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         t.pixels.size() != size_t(n) * w * h)
         abort();
     std::vector<uint8_t> bytes = tile_list_encode_data(t);
-    TileSetData again;
-    if (tile_list_parse(bytes.data(), bytes.size(), again) != TL_OK ||
-        tile_list_encode_data(again) != bytes)
+    if (bytes.size() > size || !std::equal(bytes.begin(), bytes.end(), data))
         abort();
     return 0;
 }
