@@ -12,7 +12,6 @@
 
 #include "model/history.h"
 #include "model/state.h"
-#include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"
 #include "screens/frm4.h"
