@@ -1,12 +1,29 @@
 // Fuzz target: the map data file reader on any bytes, through the real file path
-// into plain data (map_read_data: the checks and the cell decoder the editor's
-// load uses too). What it takes is in range, agrees with map_check, and is
-// written again. Nothing here is sized by the largest map: an input costs what
-// its own bytes cost.
+// into plain data (map_read_data). What it takes is in range, agrees with
+// map_check, and is written again; and the editor's own load of the same bytes
+// (map_decode, into the columns of its 192 x 192 map, which clears lazily) gives
+// the same cells and size. Nothing here is sized by the largest map: an input
+// costs what its own bytes and columns cost.
 #include <cstdlib>
+#include <cstring>
 
 #include "formats/map_file.h"
 #include "fuzz_file.h"
+#include "model/files.h"
+#include "model/state.h"
+
+namespace
+{
+
+bool same_cell(const MapCell &a, const MapCell &b)
+{
+    return std::memcmp(a.plane, b.plane, sizeof a.plane) == 0 &&
+           std::memcmp(a.flag, b.flag, sizeof a.flag) == 0 &&
+           std::memcmp(a.value, b.value, sizeof a.value) == 0 &&
+           std::memcmp(a.string, b.string, sizeof a.string) == 0;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -24,5 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!map_check(bytes.data(), bytes.size(), w, h) || w != m.width || h != m.height ||
         bytes.size() != MAP_HEADER_SIZE + size_t(MAP_RECORD_SIZE) * w * h)
         abort();
+    if (map_decode(data, size) != MAP_OK || mapsize_x != m.width || mapsize_y != m.height)
+        abort();
+    for (int x = 0; x < m.width; x++)
+        for (int y = 0; y < m.height; y++)
+            if (!same_cell(mapinfo[x][y], m.at(x, y)))
+                abort();
     return 0;
 }
