@@ -4,8 +4,10 @@
 // map, tile set, palette part); with its top bit set the input is sealed first
 // (its check sum, and a part's payload size, made right), so the fuzzer reaches
 // the checks behind the sum. What a reader takes is in range and comes out of
-// the writer the same. A map part is always 6.9 MB (every cell of the largest
-// map), far over the inputs tried here: its header and sums are what is fuzzed.
+// the writer the same (a map part: written again, it reads back; its records
+// need not be the shortest). A map part holds only the cells that differ from a
+// cleared one, so small inputs reach its records; the older form of every cell
+// whole (6.9 MB) is past the inputs tried here.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,11 +67,17 @@ void part(int kind, std::vector<uint8_t> bytes, bool seal)
     }
     uint64_t hash = 0;
     if (kind == RECOVERY_MAP) {
-        MapData m;
-        if (recovery_decode_map(bytes, m) &&
-            (m.width < MAP_MIN || m.width > MAP_MAX || m.height < MAP_MIN || m.height > MAP_MAX ||
-             m.cells.size() != size_t(MAP_MAX) * MAP_MAX))
+        MapData m, again;
+        if (!recovery_decode_map(bytes, m))
+            return;
+        if (m.width < MAP_MIN || m.width > MAP_MAX || m.height < MAP_MIN || m.height > MAP_MAX ||
+            m.cells.size() != size_t(MAP_MAX) * MAP_MAX)
             abort();
+        std::vector<uint8_t> written = recovery_encode_map(m, &hash);
+        if (!recovery_decode_map(written, again) || again.width != m.width ||
+            again.height != m.height)
+            abort();
+        bytes = written; // for the content hash below
     } else if (kind == RECOVERY_TILES) {
         TileSetData t;
         if (!recovery_decode_tiles(bytes, t))

@@ -254,7 +254,7 @@ void convert_data(const std::string &dir, const std::string &corpus)
 }
 
 // Seeds for the recovery_codec target: the reader's number, then a state file or
-// a part file (a tile set, a palette; a map part is 6.9 MB, so only its header).
+// a part file (a map of a few changed cells, a tile set, a palette).
 // 0x80 with the number: the target seals the input (its sums) first.
 void recovery(const std::string &dir)
 {
@@ -292,9 +292,16 @@ void recovery(const std::string &dir)
     std::memcpy(pal, default_palette, sizeof pal);
     seed(3, recovery_encode_palette(pal, nullptr), "palette");
     MapData map;
-    map.width = map.height = 4;
-    std::vector<uint8_t> whole = recovery_encode_map(map, nullptr);
-    seed(0x81, std::vector<uint8_t>(whole.begin(), whole.begin() + 64), "map_head");
+    map.width = 12;
+    map.height = 9;
+    map.cells.resize(size_t(MAP_MAX) * MAP_MAX);
+    for (MapCell &c : map.cells)
+        clear_cell(c);
+    map.cells[0].plane[0] = 3;                              // planes only
+    map.cells[MAP_MAX + 2].value[4] = 300;                  // a value alone
+    std::strcpy(map.cells[5 * MAP_MAX + 7].string, "door"); // the string
+    map.cells[5 * MAP_MAX + 7].flag[1] = 'B';
+    seed(1, recovery_encode_map(map, nullptr), "map");
 }
 
 } // namespace

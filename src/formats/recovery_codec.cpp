@@ -2,7 +2,8 @@
 // cursor, the state file as lines of text. Read by model/recovery_files (the
 // folder) and the fuzz target recovery_codec.
 //
-// Sections: check sum | part files | state file | all three parts
+// Sections: check sum | part files | the map part | tile set and palette parts |
+// state file | all three parts
 #include "formats/recovery_codec.h"
 
 #include <cctype>
@@ -44,6 +45,9 @@ namespace
 
 const char PART_MAGIC[8] = {'G', 'L', 'R', 'E', 'C', 'O', 'V', 'R'};
 const uint32_t PART_VERSION = 1;
+// The map part: version 1 holds every cell whole, version 2 (written now) only
+// the cells that differ from a cleared one (see recovery_encode_map_columns).
+const uint32_t MAP_DENSE = 1, MAP_SPARSE = 2;
 enum { PART_HEADER = RECOVERY_PART_HEADER, PART_TRAILER = RECOVERY_PART_TRAILER };
 enum { KIND_MAP = 1, KIND_TILES = 2, KIND_PALETTE = 3 };
 // One cell: 10 plane numbers and 26 values as 32-bit words, 26 flags, 16 string bytes.
@@ -55,13 +59,14 @@ const size_t PAL_PAYLOAD = 256 * 4;
 
 // Makes `out` a part file of `payload` bytes with its header written; gives the
 // writer of its payload, which the caller fills before calling seal_part.
-ByteWriter new_part(std::vector<uint8_t> &out, uint32_t kind, size_t payload)
+ByteWriter new_part(std::vector<uint8_t> &out, uint32_t kind, size_t payload,
+                    uint32_t version = PART_VERSION)
 {
     out.assign(PART_HEADER + payload + PART_TRAILER, 0);
     ByteWriter w = byte_writer(out.data(), out.size() - PART_TRAILER);
     writer_write(w, PART_MAGIC, 8);
     writer_put32le(w, kind);
-    writer_put32le(w, PART_VERSION);
+    writer_put32le(w, version);
     writer_put64le(w, payload);
     return w;
 }
@@ -75,8 +80,10 @@ void seal_part(std::vector<uint8_t> &out, uint64_t *content_hash)
     writer_put64le(w, recovery_hash(out.data(), out.size() - PART_TRAILER));
 }
 
-// True for a sound part file of this kind; `payload` then reads its payload.
-bool open_part(const std::vector<uint8_t> &in, uint32_t kind, ByteCursor &payload)
+// True for a sound part file of this kind and version; `payload` then reads
+// its payload.
+bool open_part(const std::vector<uint8_t> &in, uint32_t kind, ByteCursor &payload,
+               uint32_t version = PART_VERSION)
 {
     if (in.size() < PART_HEADER + PART_TRAILER)
         return false;
@@ -84,7 +91,7 @@ bool open_part(const std::vector<uint8_t> &in, uint32_t kind, ByteCursor &payloa
     uint8_t magic[8];
     cursor_read(c, magic, 8);
     if (std::memcmp(magic, PART_MAGIC, 8) != 0 || cursor_get32le(c) != kind ||
-        cursor_get32le(c) != PART_VERSION || !cursor_holds_exactly(c, cursor_get64le(c)))
+        cursor_get32le(c) != version || !cursor_holds_exactly(c, cursor_get64le(c)))
         return false;
     ByteCursor trailer = byte_cursor(in.data() + in.size() - PART_TRAILER, PART_TRAILER);
     if (cursor_get64le(trailer) != recovery_hash(in.data(), in.size() - PART_TRAILER))
@@ -98,39 +105,123 @@ bool open_part(const std::vector<uint8_t> &in, uint32_t kind, ByteCursor &payloa
 const size_t RECOVERY_PART_MAX =
     PART_HEADER + TILES_HEAD + size_t(MAX_TILES) * TILE_MAX * TILE_MAX + PART_TRAILER;
 
-std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash)
+// ---- the map part -------------------------------------------------------------
+// Version 2's payload: width and height, then one record per cell that differs
+// from a cleared cell, in cell order (column * 192 + row): a head word (the
+// cell's number in the low 16 bits, its first changed word in the next 8, the
+// count in the top 8) and those words of the cell. A cell is 47 little-endian
+// words: the 10 plane numbers, the 26 flag bytes and two zero bytes, the 26
+// values, the 16 string bytes. A map of tiles only keeps 11 words a cell; a
+// cleared map none. Version 1's payload: width, height and every cell whole.
+
+namespace
 {
+
+static_assert(sizeof(MapCell) == 47 * 4, "a cell is the 47 words the map part stores");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cells are stored as they are in memory");
+enum { CELL_WORDS = 47 };
+
+// Per word of a cell, the bits that belong to a field (the two bytes after the
+// flags are padding and always stored as zero).
+const uint32_t *cell_field_bits()
+{
+    static uint32_t mask[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        std::memset(&c, 0, sizeof c);
+        std::memset(c.plane, 0xff, sizeof c.plane);
+        std::memset(c.flag, 0xff, sizeof c.flag);
+        std::memset(c.value, 0xff, sizeof c.value);
+        std::memset(c.string, 0xff, sizeof c.string);
+        std::memcpy(mask, &c, sizeof mask);
+        made = true;
+    }
+    return mask;
+}
+
+const uint32_t *cleared_words()
+{
+    static uint32_t words[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        clear_cell(c);
+        std::memcpy(words, &c, sizeof words);
+        made = true;
+    }
+    return words;
+}
+
+} // namespace
+
+std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
+                                                 const MapCell *const *columns,
+                                                 uint64_t *content_hash)
+{
+    const uint32_t *mask = cell_field_bits(), *cleared = cleared_words();
+    // One pass finds each cell's changed words (first | last << 8, 0xffff for
+    // none), so the part is made in one allocation of its exact size.
+    std::vector<uint16_t> span(ALL_CELLS, 0xffff);
+    size_t words = 0;
+    for (int x = 0; x < MAP_MAX; x++) {
+        if (!columns[x])
+            continue;
+        for (int y = 0; y < MAP_MAX; y++) {
+            uint32_t w[CELL_WORDS];
+            std::memcpy(w, &columns[x][y], sizeof w);
+            int lo = 0;
+            while (lo < CELL_WORDS && ((w[lo] ^ cleared[lo]) & mask[lo]) == 0)
+                lo++;
+            if (lo == CELL_WORDS)
+                continue;
+            // Most cells differ in their plane numbers alone: the rest at once.
+            int hi = CELL_WORDS - 1;
+            if (lo < NUM_PLANES && std::memcmp(w + NUM_PLANES, cleared + NUM_PLANES,
+                                               4 * (CELL_WORDS - NUM_PLANES)) == 0)
+                hi = NUM_PLANES - 1;
+            while (((w[hi] ^ cleared[hi]) & mask[hi]) == 0)
+                hi--;
+            span[size_t(x) * MAP_MAX + size_t(y)] = uint16_t(lo | hi << 8);
+            words += size_t(2 + hi - lo);
+        }
+    }
     std::vector<uint8_t> out;
-    ByteWriter w = new_part(out, KIND_MAP, MAP_PAYLOAD);
-    writer_put32le(w, uint32_t(map.width));
-    writer_put32le(w, uint32_t(map.height));
-    // All 192 x 192 cells; a snapshot of the cells in use only is padded with cleared ones.
-    MapCell cleared;
-    clear_cell(cleared);
-    for (size_t i = 0; i < ALL_CELLS; i++) {
-        const MapCell &c = map.cells.size() == ALL_CELLS ? map.cells[i] : cleared;
-        for (int k = 0; k < NUM_PLANES; k++)
-            writer_put32le(w, uint32_t(c.plane[k]));
-        writer_write(w, c.flag, NUM_FLAGS);
-        for (int k = 0; k < NUM_VALUES; k++)
-            writer_put32le(w, uint32_t(c.value[k]));
-        writer_write(w, c.string, STRING_BYTES);
+    ByteWriter wr = new_part(out, KIND_MAP, 8 + 4 * words, MAP_SPARSE);
+    writer_put32le(wr, uint32_t(width));
+    writer_put32le(wr, uint32_t(height));
+    for (size_t at = 0; at < ALL_CELLS; at++) {
+        if (span[at] == 0xffff)
+            continue;
+        const int lo = span[at] & 0xff, hi = span[at] >> 8;
+        uint32_t w[CELL_WORDS];
+        std::memcpy(w, &columns[at / MAP_MAX][at % MAP_MAX], sizeof w);
+        writer_put32le(wr, uint32_t(at) | uint32_t(lo) << 16 | uint32_t(hi - lo + 1) << 24);
+        for (int k = lo; k <= hi; k++)
+            writer_put32le(wr, w[k] & mask[k]);
     }
     seal_part(out, content_hash);
     return out;
 }
 
-bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
+std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash)
 {
-    ByteCursor c;
-    if (!open_part(bytes, KIND_MAP, c) || cursor_left(c) != MAP_PAYLOAD)
+    // All 192 x 192 cells; any other snapshot stands for a cleared map.
+    const MapCell *columns[MAP_MAX] = {};
+    if (map.cells.size() == ALL_CELLS)
+        for (int x = 0; x < MAP_MAX; x++)
+            columns[x] = map.cells.data() + size_t(x) * MAP_MAX;
+    return recovery_encode_map_columns(map.width, map.height, columns, content_hash);
+}
+
+namespace
+{
+
+// Version 1: every cell whole (c is past the width and height).
+bool decode_dense_cells(ByteCursor &c, MapData &m)
+{
+    if (cursor_left(c) != MAP_PAYLOAD - 8)
         return false;
-    uint32_t w = cursor_get32le(c), h = cursor_get32le(c);
-    if (w < MAP_MIN || w > MAP_MAX || h < MAP_MIN || h > MAP_MAX)
-        return false;
-    MapData m;
-    m.width = int(w);
-    m.height = int(h);
     m.cells.resize(ALL_CELLS);
     for (MapCell &cell : m.cells) {
         for (int k = 0; k < NUM_PLANES; k++)
@@ -139,13 +230,65 @@ bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
         for (int k = 0; k < NUM_VALUES; k++)
             cell.value[k] = int32_t(cursor_get32le(c));
         cursor_read(c, cell.string, STRING_BYTES);
-        // The string's last four bytes are always zero in the editor.
-        cell.string[STRING_BYTES - 1] = cell.string[STRING_BYTES - 2] = 0;
-        cell.string[STRING_BYTES - 3] = cell.string[STRING_BYTES - 4] = 0;
     }
+    return true;
+}
+
+// Version 2: the records, each inside the cell, in rising cell order, ending
+// exactly at the payload's end.
+bool decode_sparse_cells(ByteCursor &c, MapData &m)
+{
+    if (cursor_left(c) % 4 != 0)
+        return false;
+    MapCell cleared;
+    clear_cell(cleared);
+    m.cells.assign(ALL_CELLS, cleared);
+    const uint32_t *mask = cell_field_bits();
+    long last = -1;
+    while (cursor_left(c) > 0) {
+        const uint32_t head = cursor_get32le(c);
+        const uint32_t at = head & 0xffff, first = (head >> 16) & 0xff, count = head >> 24;
+        if (long(at) <= last || at >= ALL_CELLS || count < 1 || first + count > CELL_WORDS ||
+            cursor_left(c) < 4 * size_t(count))
+            return false;
+        last = long(at);
+        uint32_t w[CELL_WORDS];
+        std::memcpy(w, &m.cells[at], sizeof w);
+        for (uint32_t k = first; k < first + count; k++)
+            w[k] = cursor_get32le(c) & mask[k];
+        std::memcpy(&m.cells[at], w, sizeof w);
+    }
+    return true;
+}
+
+} // namespace
+
+bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
+{
+    ByteCursor c;
+    uint32_t version = MAP_SPARSE;
+    if (!open_part(bytes, KIND_MAP, c, version) &&
+        !open_part(bytes, KIND_MAP, c, version = MAP_DENSE))
+        return false;
+    if (cursor_left(c) < 8)
+        return false;
+    uint32_t w = cursor_get32le(c), h = cursor_get32le(c);
+    if (w < MAP_MIN || w > MAP_MAX || h < MAP_MIN || h > MAP_MAX)
+        return false;
+    MapData m;
+    m.width = int(w);
+    m.height = int(h);
+    if (!(version == MAP_DENSE ? decode_dense_cells(c, m) : decode_sparse_cells(c, m)))
+        return false;
+    // The string's last four bytes are always zero in the editor.
+    for (MapCell &cell : m.cells)
+        cell.string[STRING_BYTES - 1] = cell.string[STRING_BYTES - 2] =
+            cell.string[STRING_BYTES - 3] = cell.string[STRING_BYTES - 4] = 0;
     out = std::move(m);
     return true;
 }
+
+// ---- tile set and palette parts ------------------------------------------------
 
 std::vector<uint8_t> recovery_encode_tiles(const TileSetData &tiles, uint64_t *content_hash)
 {

@@ -60,7 +60,16 @@ extern const size_t RECOVERY_PART_MAX;
 extern const size_t RECOVERY_MANIFEST_MAX;
 // The state file's key of each part, which also starts its part files' names.
 extern const char *const RECOVERY_PART_KEY[RECOVERY_PARTS];
+// The map part holds only the cells that differ from a cleared cell (a map of
+// tiles alone: 44 bytes a cell, a cleared map none); recovery_encode_map takes
+// a MapData of all 192 x 192 cells (any other stands for a cleared map), and
+// recovery_encode_map_columns the map's own columns, MAP_MAX pointers to
+// MAP_MAX cells each, nullptr for a column all cleared (the live map, without
+// a copy of its 6.9 MB between). Both give the same bytes for the same cells.
 std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash);
+std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
+                                                 const MapCell *const *columns,
+                                                 uint64_t *content_hash);
 std::vector<uint8_t> recovery_encode_tiles(const TileSetData &tiles, uint64_t *content_hash);
 std::vector<uint8_t> recovery_encode_palette(const RGB *pal, uint64_t *content_hash);
 // The whole file checked (header, size, sums, sizes in range) before out changes.

@@ -52,6 +52,7 @@ std::string recovery_move_aside(const std::string &dir, const std::string &root,
 
 // Writes the parts whose content differs from what m names, then the state file,
 // then removes the part files m no longer names; m is updated to the new copy.
+// A part whose bytes are empty keeps the part file m names (-1 when it names none).
 // m.saved_hash and the info are written as they stand in m (the caller sets them).
 // 0, or -1 with the folder and m as they were (new part files removed again).
 int recovery_write(const std::string &dir, const RecoveryParts &parts, RecoveryManifest &m);
