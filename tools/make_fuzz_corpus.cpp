@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/palette.h"
-#include "convert/png_io.h"
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
@@ -20,6 +19,7 @@
 #include "model/files.h"
 #include "model/state.h"
 #include "platform/platform.h"
+#include "tiled/png_io.h"
 #include "ui/func.h"
 
 namespace

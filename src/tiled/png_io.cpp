@@ -7,7 +7,7 @@
 // caller, whichever way the job ended.
 //
 // Sections: libpng's callbacks | Encoding | Decoding | the calls
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 
 #include <csetjmp>
 #include <cstdio>
