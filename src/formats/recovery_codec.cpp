@@ -119,26 +119,7 @@ namespace
 
 static_assert(sizeof(MapCell) == 47 * 4, "a cell is the 47 words the map part stores");
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cells are stored as they are in memory");
-enum { CELL_WORDS = 47 };
-
-// Per word of a cell, the bits that belong to a field (the two bytes after the
-// flags are padding and always stored as zero).
-const uint32_t *cell_field_bits()
-{
-    static uint32_t mask[CELL_WORDS];
-    static bool made = false;
-    if (!made) {
-        MapCell c;
-        std::memset(&c, 0, sizeof c);
-        std::memset(c.plane, 0xff, sizeof c.plane);
-        std::memset(c.flag, 0xff, sizeof c.flag);
-        std::memset(c.value, 0xff, sizeof c.value);
-        std::memset(c.string, 0xff, sizeof c.string);
-        std::memcpy(mask, &c, sizeof mask);
-        made = true;
-    }
-    return mask;
-}
+enum { CELL_WORDS = MAP_CELL_WORDS }; // the padding bytes always stored as zero
 
 const uint32_t *cleared_words()
 {
@@ -159,7 +140,7 @@ std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
                                                  const MapCell *const *columns,
                                                  uint64_t *content_hash)
 {
-    const uint32_t *mask = cell_field_bits(), *cleared = cleared_words();
+    const uint32_t *mask = map_cell_field_bits(), *cleared = cleared_words();
     // One pass finds each cell's changed words (first | last << 8, 0xffff for
     // none), so the part is made in one allocation of its exact size.
     std::vector<uint16_t> span(ALL_CELLS, 0xffff);
@@ -243,7 +224,7 @@ bool decode_sparse_cells(ByteCursor &c, MapData &m)
     MapCell cleared;
     clear_cell(cleared);
     m.cells.assign(ALL_CELLS, cleared);
-    const uint32_t *mask = cell_field_bits();
+    const uint32_t *mask = map_cell_field_bits();
     long last = -1;
     while (cursor_left(c) > 0) {
         const uint32_t head = cursor_get32le(c);
