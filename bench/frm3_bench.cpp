@@ -67,7 +67,7 @@ static void BM_frm3_import_resize(benchmark::State &state)
     for (auto _ : state) {
         script::reset();
         script::tap(KEY_ENTER, 13); // "Resize"
-        if (frm3_loadpcx(path.c_str()) != 1)
+        if (frm3_loadpcx(path.c_str()) != 0)
             state.SkipWithError("import failed");
     }
     std::remove(path.c_str());

@@ -2,12 +2,16 @@
 // random names in a scratch directory, over an old file, through a link, or with
 // no old file, and with the write made to fail part way (a file size limit). A
 // failed replace must leave the old file as it was; no temporary file may stay.
+// The scratch directory and the state folder (where each replace keeps the old
+// file's copy) are memory-backed where the system allows, and a fuzz build
+// syncs nothing (file_io), so an input costs its system calls only.
 //
 // Input: a flags byte, a name length byte, the name, then the bytes to write.
 // Flags: 0x02 the name is a link to the old file, 0x08 no old file, 0x80 the
 // write fails after half the bytes.
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -18,13 +22,14 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/state_dir.h"
 
 namespace
 {
 
 const char OLD_BYTES[] = "the old contents";
 
-std::string scratch;
+std::string scratch, state_home;
 
 std::vector<std::string> entries()
 {
@@ -48,6 +53,7 @@ void remove_scratch()
 {
     empty_scratch();
     rmdir(scratch.c_str());
+    state_remove_tree(state_home);
 }
 
 std::string contents(const std::string &path)
@@ -74,9 +80,12 @@ void start()
             ? "/dev/shm"
             : (tmp && *tmp ? tmp : "/tmp");
     std::string tmpl = base + "/gridloom-fuzz-replace-XXXXXX";
-    if (!mkdtemp(&tmpl[0]))
+    std::string state_tmpl = base + "/gridloom-fuzz-state-XXXXXX";
+    if (!mkdtemp(&tmpl[0]) || !mkdtemp(&state_tmpl[0]))
         abort();
     scratch = tmpl;
+    state_home = state_tmpl;
+    setenv("XDG_STATE_HOME", state_home.c_str(), 1);
     atexit(remove_scratch);
     signal(SIGXFSZ, SIG_IGN); // a write past the size limit fails instead
 }
@@ -104,30 +113,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t *bytes = data + 2 + len;
     const size_t count = size - 2 - len;
 
-    empty_scratch();
     const std::string path = scratch + "/" + name;
     const bool link = flags & 0x02, old = !(flags & 0x08), fail = flags & 0x80;
     const std::string target = link ? scratch + "/target" : path;
     if (link && symlink("target", path.c_str()) != 0)
         abort();
     if (old) {
-        std::vector<uint8_t> o(OLD_BYTES, OLD_BYTES + sizeof OLD_BYTES - 1);
-        if (file_replace(target, o) != 0) {
-            // only a name no DOS file has cannot be made; write it directly
-            if (file_name_creatable(target))
-                abort();
-            FILE *f = std::fopen(target.c_str(), "wb");
-            if (!f)
-                abort();
-            std::fputs(OLD_BYTES, f);
-            std::fclose(f);
-        }
+        FILE *f = std::fopen(target.c_str(), "wb");
+        if (!f)
+            abort();
+        std::fputs(OLD_BYTES, f);
+        std::fclose(f);
     }
 
     rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
     const size_t limit = count / 2;
     if (fail) {
+        getrlimit(RLIMIT_FSIZE, &saved);
         rlimit low = saved;
         low.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &low);
@@ -155,8 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             abort(); // the link stays a link
     }
-    for (const std::string &n : entries())
+    // No temporary file left behind; then the scratch directory emptied for the
+    // next input, and every 256 inputs the old files' kept copies removed.
+    for (const std::string &n : entries()) {
         if (n.rfind(".gridloom-save-", 0) == 0)
-            abort(); // no temporary file left behind
+            abort();
+        unlink((scratch + "/" + n).c_str());
+    }
+    static unsigned inputs = 0;
+    if (++inputs % 256 == 0)
+        state_remove_tree(state_home + "/gridloom");
     return 0;
 }

@@ -1,5 +1,8 @@
-// Fuzz target: the PCX check and Allegro's decoder behind it, for a picture and
-// for a palette, on any bytes.
+// Fuzz target: the PCX check and Allegro's decoder behind it, for a picture, on
+// any bytes (a palette from a picture is the palette_file target's).
+#include <cstring>
+#include <vector>
+
 #include "formats/pcx.h"
 #include "fuzz_file.h"
 #include "platform/platform.h"
@@ -16,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (BITMAP *bmp = pcx_load_checked(path, pal)) {
         if (!ok || bmp->w != info.width || bmp->h != info.height)
             abort();
-        // every pixel of the picture can be read back
-        volatile int sum = 0;
+        // every pixel of the picture can be read back (a row at a time: ASan checks
+        // the whole row in one call, where a loop per pixel would cost more than
+        // the decoder)
+        static std::vector<uint8_t> row;
+        row.resize(size_t(bmp->w));
         for (int y = 0; y < bmp->h; y++)
-            for (int x = 0; x < bmp->w; x++)
-                sum += bmp->line[y][x];
+            std::memcpy(row.data(), bmp->line[y], row.size());
         destroy_bitmap(bmp);
     }
-    pcx_load_palette_checked(path, pal);
-    return 0;
+    return 0; // a palette from a picture: the palette_file target
 }

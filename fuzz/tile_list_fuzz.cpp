@@ -1,21 +1,27 @@
-// Fuzz target: the tile list file reader on any bytes.
+// Fuzz target: the tile list file reader on any bytes, through the real file
+// path into plain data (tile_list_read_data: the checks the editor's load makes
+// before it allocates a tile). What it takes is in range, agrees with
+// tile_list_check, and is written again as the very bytes it was read from
+// (a tile list file holds nothing that reading changes; later bytes are ignored).
+#include <algorithm>
+#include <cstdlib>
+
+#include "formats/tile_list.h"
+#include "formats/types.h"
 #include "fuzz_file.h"
-#include "model/files.h"
-#include "model/state.h"
-#include "ui/func.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (numtiles < 1 || !tile_array[1]) {
-        numtiles = 1;
-        tilesize_x = tilesize_y = 32;
-        tile_array[1] = new_tile();
-    }
-    if (tile_list_read_file(fuzz_write_input(data, size)) == TL_OK) {
-        if (numtiles < 1 || numtiles > TL_MAX_TILES || tilesize_x < TILE_MIN ||
-            tilesize_x > TILE_MAX || tilesize_y < TILE_MIN || tilesize_y > TILE_MAX)
-            abort();
-        tile_list_encode();
-    }
+    TileSetData t;
+    if (tile_list_read_data(fuzz_write_input(data, size), t) != TL_OK)
+        return 0;
+    int n = 0, w = 0, h = 0;
+    if (!tile_list_check(data, size, n, w, h) || t.count != n || t.width != w || t.height != h ||
+        n < 1 || n > TL_MAX_TILES || w < TILE_MIN || w > TILE_MAX || h < TILE_MIN || h > TILE_MAX ||
+        t.pixels.size() != size_t(n) * w * h)
+        abort();
+    std::vector<uint8_t> bytes = tile_list_encode_data(t);
+    if (bytes.size() > size || !std::equal(bytes.begin(), bytes.end(), data))
+        abort();
     return 0;
 }

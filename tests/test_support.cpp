@@ -200,17 +200,38 @@ void give_name(const std::string &name)
     script::wait(2);
 }
 
-void make_tile_set(int n, int size)
+void make_tile_set(int n, int w, int h,
+                   const std::function<unsigned char(int k, int x, int y)> &pixel, int current)
 {
     for (int i = 1; i <= numtiles; i++) {
         free_tile(tile_array[i]);
         tile_array[i] = nullptr;
     }
-    tilesize_x = tilesize_y = size;
+    tilesize_x = w;
+    tilesize_y = h;
     for (int i = 1; i <= n; i++) {
         tile_array[i] = new_tile();
-        std::memset(tile_array[i], i & 0xff, static_cast<size_t>(size) * size);
+        for (int x = 0; x < w; x++)
+            for (int y = 0; y < h; y++)
+                tile_array[i][x * h + y] = pixel(i, x, y);
     }
     numtiles = n;
-    curtile = 1;
+    curtile = current;
+}
+
+void make_tile_set(int n, int size)
+{
+    make_tile_set(n, size, size,
+                  [](int k, int, int) { return static_cast<unsigned char>(k & 0xff); });
+}
+
+int write_pcx_picture(const std::string &path, const RGB *pal, int colour)
+{
+    BITMAP *bmp = create_bitmap_ex(8, 4, 4);
+    if (!bmp)
+        return -1;
+    clear_to_color(bmp, colour);
+    int r = save_pcx(path.c_str(), bmp, pal);
+    destroy_bitmap(bmp);
+    return r;
 }

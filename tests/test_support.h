@@ -1,6 +1,7 @@
 // Helpers shared by the tests: a fresh editor state in a temporary directory.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Runs initialize() on the scripted platform with the process in a new empty
@@ -21,9 +22,18 @@ void fail_nothrow_new_after(int n);
 // Allocations made inside the non-throwing new[] count only against its own limit.
 void fail_new_after(int n);
 
+// The tile set becomes n tiles of w x h, pixel (x, y) of tile k (1..n) holding
+// pixel(k, x, y); tile `current` current. The old tiles are freed.
+void make_tile_set(int n, int w, int h,
+                   const std::function<unsigned char(int k, int x, int y)> &pixel, int current = 1);
 // The tile set becomes n tiles of size x size, tile k filled with the value k
 // (modulo 256); tile 1 current.
 void make_tile_set(int n, int size);
+
+// Writes a 4 x 4 PCX picture of one colour with the palette (Allegro's writer);
+// 0, or non-zero when it could not be written.
+struct RGB;
+int write_pcx_picture(const std::string &path, const RGB *pal, int colour = 3);
 
 // True when the message box on the screen shows exactly this text (the box is
 // sized by its text; the text is drawn in BLACK on the box face).

@@ -1,5 +1,7 @@
-// Writes the fuzzers' seed corpus: valid files of each kind, small and large,
-// made by our own writers. Run from the source tree to remake fuzz/corpus/:
+// Writes the fuzzers' seed corpus: valid files of each kind, small enough that
+// each input costs little (the limits a reader checks are in them at small
+// cost: a set of 255 tiles, tiles of 64 x 64), made by our own writers. Run
+// from the source tree to remake fuzz/corpus/:
 //   make_fuzz_corpus [output directory, default fuzz/corpus]
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
+#include "formats/recovery_codec.h"
 #include "formats/tile_list.h"
 #include "model/files.h"
 #include "model/state.h"
@@ -44,7 +47,7 @@ void maps(const std::string &dir)
     struct {
         int w, h;
         const char *name;
-    } sizes[] = {{4, 4, "small.mp"}, {64, 64, "start.mp"}, {192, 192, "largest.mp"}};
+    } sizes[] = {{4, 4, "small.mp"}, {8, 6, "start.mp"}};
     for (const auto &s : sizes) {
         clear_all_cells();
         mapsize_x = s.w;
@@ -68,7 +71,10 @@ void tile_lists(const std::string &dir)
     struct {
         int count, w, h;
         const char *name;
-    } sets[] = {{1, 4, 4, "one.tl"}, {3, 32, 16, "three.tl"}, {255, 64, 64, "largest.tl"}};
+    } sets[] = {{1, 4, 4, "one.tl"},
+                {3, 32, 16, "three.tl"},
+                {1, 64, 64, "largest_tile.tl"},
+                {255, 4, 4, "most_tiles.tl"}};
     for (const auto &s : sets) {
         for (int i = 1; i <= numtiles; i++) {
             free_tile(tile_array[i]);
@@ -247,6 +253,57 @@ void convert_data(const std::string &dir, const std::string &corpus)
     }
 }
 
+// Seeds for the recovery_codec target: the reader's number, then a state file or
+// a part file (a map of a few changed cells, a tile set, a palette).
+// 0x80 with the number: the target seals the input (its sums) first.
+void recovery(const std::string &dir)
+{
+    auto seed = [&](uint8_t reader, const std::vector<uint8_t> &bytes, const char *name) {
+        std::vector<uint8_t> b = bytes;
+        b.insert(b.begin(), reader);
+        put(dir + "/" + name, b);
+    };
+    RecoveryManifest m;
+    m.generation = 7;
+    for (int p = 0; p < RECOVERY_PARTS; p++) {
+        m.part_file[p] = std::string(RECOVERY_PART_KEY[p]) + "-" + std::to_string(p + 5) + ".rec";
+        m.part_size[p] = 1056 + p;
+        m.part_hash[p] = 0x0123456789abcdefull + p;
+    }
+    m.saved_hash[1] = m.part_hash[1];
+    m.unsaved[0] = m.unsaved[2] = true;
+    m.info.dir = "/home/ann/my maps";
+    m.info.curtile = 300;
+    m.info.curdepth = 2;
+    m.info.names = {{"map", "LEVEL1.MP"}, {"tiles", ""}};
+    std::string text = recovery_encode_manifest(m);
+    seed(0, std::vector<uint8_t>(text.begin(), text.end()), "state");
+    std::string open = text.substr(0, text.rfind("end "));
+    seed(0x80, std::vector<uint8_t>(open.begin(), open.end()), "state_sealed");
+
+    TileSetData t;
+    t.count = 2;
+    t.width = 4;
+    t.height = 8;
+    for (int i = 0; i < 64; i++)
+        t.pixels.push_back(uint8_t(i * 3));
+    seed(2, recovery_encode_tiles(t, nullptr), "tiles");
+    PALETTE pal;
+    std::memcpy(pal, default_palette, sizeof pal);
+    seed(3, recovery_encode_palette(pal, nullptr), "palette");
+    MapData map;
+    map.width = 12;
+    map.height = 9;
+    map.cells.resize(size_t(MAP_MAX) * MAP_MAX);
+    for (MapCell &c : map.cells)
+        clear_cell(c);
+    map.cells[0].plane[0] = 3;                              // planes only
+    map.cells[MAP_MAX + 2].value[4] = 300;                  // a value alone
+    std::strcpy(map.cells[5 * MAP_MAX + 7].string, "door"); // the string
+    map.cells[5 * MAP_MAX + 7].flag[1] = 'B';
+    seed(1, recovery_encode_map(map, nullptr), "map");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -257,7 +314,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const char *sub : {"", "/map_file", "/tile_list", "/palette_file", "/pcx", "/file_replace",
-                            "/png_sheet", "/convert_data"})
+                            "/png_sheet", "/convert_data", "/recovery_codec"})
         mkdir((out + sub).c_str(), 0755);
     maps(out + "/map_file");
     tile_lists(out + "/tile_list");
@@ -266,5 +323,6 @@ int main(int argc, char **argv)
     replaces(out + "/file_replace");
     png_sheets(out + "/png_sheet");
     convert_data(out + "/convert_data", out);
+    recovery(out + "/recovery_codec");
     return ok ? 0 : 1;
 }

@@ -2,6 +2,9 @@
 // read through the plain-data readers and put into the editing state through
 // the snapshot apply functions, with the messages the editor's own load
 // commands show for the same failures.
+//
+// Sections: file kinds and seeding | opening one file | the command line and
+// the working directory
 #include "app/args.h"
 
 #include <cerrno>
@@ -34,6 +37,8 @@
 
 std::vector<std::string> args_files;
 std::string args_shared;
+
+// ---- file kinds and seeding -------------------------------------------------
 
 namespace
 {
@@ -107,6 +112,8 @@ void copy_if_missing(const std::string &src, const std::string &dst)
     if (close(fd) != 0 || done != bytes.size())
         unlink(dst.c_str());
 }
+
+// ---- opening one file -------------------------------------------------------
 
 // What the files on the command line leave to be shown once the map screen's
 // first picture is out: the failures' boxes, and the files whose part holds
@@ -339,6 +346,8 @@ ArgsKind kind_of_bytes(const uint8_t *head, size_t got, off_t size)
 }
 
 } // namespace
+
+// ---- the command line and the working directory -----------------------------
 
 std::string args_map_name;
 

@@ -1,5 +1,7 @@
 // Whole-file reading and safe replacing of files, shared by the map, tile list,
 // palette and PCX code. See file_io.h.
+//
+// Sections: helpers | reading | staging a replace | replacing
 #include "formats/file_io.h"
 
 #include <cerrno>
@@ -15,6 +17,8 @@
 #include "formats/state_dir.h"
 #include "formats/state_health.h"
 
+// ---- helpers ----------------------------------------------------------------
+
 namespace
 {
 
@@ -29,6 +33,18 @@ struct Fd {
             close(fd);
     }
 };
+
+// fsync, except in a fuzz build: its files are scratch, and a sync per input
+// would cost far more than the code it checks.
+int sync_fd(int fd)
+{
+#ifdef GRIDLOOM_FUZZ_BUILD
+    (void)fd;
+    return 0;
+#else
+    return fsync(fd);
+#endif
+}
 
 bool write_all(int fd, const uint8_t *data, size_t size)
 {
@@ -91,6 +107,8 @@ std::string replace_target(const std::string &path)
 
 } // namespace
 
+// ---- reading ----------------------------------------------------------------
+
 FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes, bool strict_cap,
                                std::vector<uint8_t> &out)
 {
@@ -138,6 +156,8 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
     }
     return FILE_READ_OK;
 }
+
+// ---- staging a replace ------------------------------------------------------
 
 namespace
 {
@@ -203,7 +223,7 @@ bool fill_file(const Staged &s)
         [[maybe_unused]] int r = fchown(s.temp.fd, s.uid, s.gid); // only root can; fine if not
     }
     return fchmod(s.temp.fd, s.mode) == 0 && write_all(s.temp.fd, s.data, s.size) &&
-           fsync(s.temp.fd) == 0;
+           sync_fd(s.temp.fd) == 0;
 }
 
 // Closes the file; false when the close reports a failure (the bytes may be lost).
@@ -316,11 +336,13 @@ bool commit_file(Staged &s)
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
-        fsync(d.fd);
+        sync_fd(d.fd);
     return true;
 }
 
 } // namespace
+
+// ---- replacing --------------------------------------------------------------
 
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size)
 {

@@ -1,5 +1,7 @@
 // The PCX check and decode from memory (through an Allegro packfile vtable over
 // the buffer), and the PCX writer into memory. See pcx.h.
+//
+// Sections: packfiles over memory | checking and decoding | palettes | writing
 #include "formats/pcx.h"
 
 #include <cstring>
@@ -7,6 +9,8 @@
 
 #include "formats/byte_cursor.h"
 #include "formats/file_io.h"
+
+// ---- packfiles over memory --------------------------------------------------
 
 namespace
 {
@@ -127,6 +131,8 @@ const PACKFILE_VTABLE mem_out_vtable = {out_fclose, out_getc,  out_ungetc, out_f
                                         out_fwrite, out_fseek, out_feof,   out_ferror};
 
 } // namespace
+
+// ---- checking and decoding --------------------------------------------------
 
 PcxResult pcx_header_size(const uint8_t *data, size_t size, int *width, int *height)
 {
@@ -264,6 +270,8 @@ BITMAP *pcx_load_checked(const std::string &native_path, RGB *pal_out, PcxResult
     return pcx_decode(bytes.data(), bytes.size(), false, pal_out, why);
 }
 
+// ---- palettes ---------------------------------------------------------------
+
 PcxResult pcx_load_palette_checked(const std::string &native_path, RGB *pal_out)
 {
     std::vector<uint8_t> bytes;
@@ -285,6 +293,8 @@ void pcx_mask_palette(const RGB *in, RGB *out)
         out[i].filler = in[i].filler;
     }
 }
+
+// ---- writing ----------------------------------------------------------------
 
 int pcx_save(const std::string &native_path, BITMAP *bmp, const RGB *pal)
 {

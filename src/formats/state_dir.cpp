@@ -1,5 +1,7 @@
 // The editor's state folder and the few directory chores its users share (see
 // state_dir.h).
+//
+// Sections: walking the folder | opening in it | dates and listings
 #include "formats/state_dir.h"
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <unistd.h>
 
 #include "formats/state_health.h"
+
+// ---- walking the folder -----------------------------------------------------
 
 namespace
 {
@@ -131,6 +135,8 @@ std::string state_error_reason(int err)
         return NOT_USABLE;
     }
 }
+
+// ---- opening in it ----------------------------------------------------------
 
 int state_open_dir(const std::string &rel, bool make, std::string *why,
                    std::vector<std::string> *made)
@@ -269,6 +275,8 @@ void state_tighten_files(const std::string &path)
     }
     close(dfd);
 }
+
+// ---- dates and listings -----------------------------------------------------
 
 std::string state_date_time()
 {

@@ -1,5 +1,6 @@
 // The plain types and limits the files and the editor share: one map cell with
-// its planes and attributes, the map's and the tiles' size limits. No state;
+// its planes and attributes (and which bits of its words they are), the map's
+// and the tiles' size limits, the most tiles the editor's set holds. No state;
 // included by the readers and writers and by the editing state (model/state.h).
 #pragma once
 
@@ -15,6 +16,7 @@ enum {
     STRING_MAX = 12,
     TILE_MIN = 4,
     TILE_MAX = 64,
+    MAX_TILES = 4096, // tiles in the editor's set (a tile list file holds 255)
 };
 
 struct MapCell {
@@ -27,3 +29,10 @@ struct MapCell {
 // One cell to the cleared state: no tile in any plane, every flag off (its
 // letter in lower case), values 0, the string "(null)".
 void clear_cell(MapCell &cell);
+
+// A cell as 32-bit words (the undo history's cell records and the recovery
+// copy's map part compare and keep cells word by word), and per word the bits
+// that belong to a field: the padding bytes after the flags carry nothing, so
+// two cells that differ only there are the same cell.
+enum { MAP_CELL_WORDS = sizeof(MapCell) / 4 };
+const uint32_t *map_cell_field_bits();

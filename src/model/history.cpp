@@ -1,8 +1,11 @@
-// The undo history (see history.h): the open step's copies, the list of steps,
-// and undo and redo, which put one side of a step back into the editing state.
-// Called by the screens around their actions and by the map screen's keys.
+// The undo history (see history.h): the list of steps and its limits, the open
+// step's copies, recording a step as what its action changed (cells, tile
+// images, palette entries), opening and closing a step, and undo and redo, which
+// put one side of a step back into the editing state. Called by the screens
+// around their actions and by the map screen's keys.
 //
-// Sections: steps | the open step | recording | undo and redo | queries
+// Sections: steps | the open step | undo and redo: one side of a step into the
+// state | recording | opening and closing a step | undo and redo | queries
 #include "model/history.h"
 
 #include <algorithm>
@@ -301,30 +304,11 @@ bool same_rgb(const RGB &a, const RGB &b)
     return a.r == b.r && a.g == b.g && a.b == b.b && a.filler == b.filler;
 }
 
-enum { CELL_WORDS = sizeof(MapCell) / 4 };
+enum { CELL_WORDS = MAP_CELL_WORDS };
 
 const unsigned char *bytes_of(const MapCell &c)
 {
     return reinterpret_cast<const unsigned char *>(&c);
-}
-
-// Per word of a cell, the bits that belong to a field: the padding bytes after
-// the flags carry nothing, so two cells that differ only there are the same.
-const uint32_t *field_bits()
-{
-    static uint32_t mask[CELL_WORDS];
-    static bool made = false;
-    if (!made) {
-        MapCell c;
-        std::memset(&c, 0, sizeof c);
-        std::memset(c.plane, 0xff, sizeof c.plane);
-        std::memset(c.flag, 0xff, sizeof c.flag);
-        std::memset(c.value, 0xff, sizeof c.value);
-        std::memset(c.string, 0xff, sizeof c.string);
-        std::memcpy(mask, &c, sizeof mask);
-        made = true;
-    }
-    return mask;
 }
 
 // The changed words of one cell: the first and the count, or count 0 when the
@@ -332,7 +316,7 @@ const uint32_t *field_bits()
 // it, without reading a cell through another type).
 void changed_words(const MapCell &before, const MapCell &now, int &first, int &count)
 {
-    const uint32_t *mask = field_bits();
+    const uint32_t *mask = map_cell_field_bits();
     auto differs = [&](int i) {
         uint32_t x, y;
         std::memcpy(&x, bytes_of(before) + 4 * i, 4);

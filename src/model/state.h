@@ -10,7 +10,6 @@
 #include "formats/types.h"
 
 enum {
-    MAX_TILES = 4096,
     CLIP_MAX = 24,
 };
 

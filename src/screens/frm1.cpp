@@ -18,7 +18,6 @@ BITMAP *background = nullptr;
 int grid = 1;
 int totalcount_x = 0, totalcount_y = 0;
 int xvalue = 0, yvalue = 0;
-int curxvalue = 0, curyvalue = 0;
 int highlight = 0, highlight_x1 = 0, highlight_y1 = 0, highlight_x2 = 0, highlight_y2 = 0;
 std::string wfile;
 
@@ -30,6 +29,8 @@ namespace
 {
 
 const char TITLE[] = "Gridloom - Tile Map Editor";
+
+int curxvalue = 0, curyvalue = 0; // the screen place of the cell being drawn
 
 // The map panel and the area the cells are centred in.
 const int PANEL_X1 = 20, PANEL_Y1 = 40, PANEL_X2 = 635, PANEL_Y2 = 460;

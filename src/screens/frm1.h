@@ -1,8 +1,9 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
-// the map and the view; frm1_menu.cpp: the menu routine and the five lists'
-// commands; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
-// that open other screens.
+// the map and the view; frm1_view.cpp: the all-planes view and the cell
+// markers; frm1_history.cpp: undo and redo; frm1_menu.cpp: the menu routine and
+// the five lists' commands; frm1_file.cpp: the file commands; frm1_later.cpp:
+// the commands that open other screens.
 #pragma once
 
 #include <allegro.h>
@@ -14,7 +15,6 @@ extern BITMAP *background; // the whole screen picture, composed off-screen
 extern int grid;           // 1: a one-pixel gap between cells
 extern int totalcount_x, totalcount_y;
 extern int xvalue, yvalue;
-extern int curxvalue, curyvalue;
 extern int highlight, highlight_x1, highlight_y1, highlight_x2, highlight_y2;
 extern std::string wfile;
 

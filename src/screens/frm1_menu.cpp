@@ -3,11 +3,11 @@
 // Called by the main loop (frm1.cpp) and the view cells (frm1_edit.cpp).
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "model/state.h"
 #include "platform/platform.h"
 #include "screens/frm1.h"
+#include "ui/saved_area.h"
 
 int frm1_menu(const char **list, int x, int y, int count)
 {
@@ -20,10 +20,7 @@ int frm1_menu(const char **list, int x, int y, int count)
     // The saved area reaches 5 pixels past the panel; blit clips it at the
     // screen's edges on the way in and out alike.
     plat_show_mouse(false);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, x2 - x + 5, y2 - y + 5),
-                                                      destroy_bitmap);
-    if (saved)
-        blit(vscreen, saved.get(), x, y, 0, 0, saved->w, saved->h);
+    SavedArea saved(x, y, x2 - x + 5, y2 - y + 5);
     plat_show_mouse(true);
 
     plat_set_mouse_range(x, y, x2, y2);
@@ -81,9 +78,7 @@ int frm1_menu(const char **list, int x, int y, int count)
     }
 
     plat_show_mouse(false);
-    if (saved)
-        blit(saved.get(), vscreen, 0, 0, x, y, saved->w, saved->h);
-    saved.reset();
+    saved.restore();
     plat_show_mouse(true);
     plat_set_mouse_range(0, 0, 639, 479);
     return cancelled ? 0 : chosen + 1;

@@ -1,4 +1,4 @@
-// frm2: the palette editor. Owns the panel's widgets, its saved-screen bitmap,
+// frm2: the palette editor. Owns the panel's widgets, its saved screen area,
 // the backup of the palette, the selected colour and page, and the file list's
 // mode; the list itself is the shared one of ui/filelist. Every change of a
 // component is shown on the whole window at once. Called by the map screen.
@@ -23,14 +23,15 @@
 Widget frm2_obj1, frm2_obj2, frm2_obj3, frm2_obj4, frm2_obj5, frm2_obj6, frm2_obj7, frm2_obj8,
     frm2_obj9, frm2_objA, frm2_objB, frm2_objC, frm2_objD, frm2_objE, frm2_objF, frm2_objG,
     frm2_objH, frm2_objI, frm2_objJ, frm2_objK, frm2_objL;
-BITMAP *frm2_bg = nullptr;
-PALETTE backup_pal;
+SavedArea frm2_bg;
 int CurrentCol = 0;
 int CurrentPage = 1;
 int LOAD = -1, SAVE = 0;
 
 namespace
 {
+
+PALETTE backup_pal; // global_pal as it was when the editor opened
 
 // --- layout ----------------------------------------------------------------
 
@@ -219,15 +220,11 @@ void save_named()
         changes_saved(PART_PALETTE);
 }
 
+const FileListDrives DRIVES = {&frm2_objI, &frm2_objJ, &frm2_objK, &frm2_objL};
+
 void drive_buttons()
 {
-    drawbox_up(frm2_objI);
-    if (C_DRIVE)
-        drawbox_up(frm2_objJ);
-    if (D_DRIVE)
-        drawbox_up(frm2_objK);
-    if (E_DRIVE)
-        drawbox_up(frm2_objL);
+    filelist_drives_draw(DRIVES);
 }
 
 void mode_buttons()
@@ -387,11 +384,7 @@ void frm2_init()
 void frm2_draw()
 {
     plat_show_mouse(false);
-    if (frm2_bg)
-        destroy_bitmap(frm2_bg);
-    frm2_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm2_bg)
-        blit(vscreen, frm2_bg, BG_X, BG_Y, 0, 0, BG_W, BG_H);
+    frm2_bg.save(BG_X, BG_Y, BG_W, BG_H);
 
     drawbox_up(195, 70, 475, 280, "");   // panel
     drawbox_down(200, 95, 300, 215, ""); // file list box
@@ -489,22 +482,8 @@ int frm2_pass()
         show_page(2);
 
     // 12. The drive buttons, in Load mode only.
-    if (LOAD) {
-        struct DriveButton {
-            const Widget *w;
-            int drive;
-            bool offered;
-        };
-        const DriveButton drives[] = {{&frm2_objI, 1, true},
-                                      {&frm2_objJ, 3, C_DRIVE != 0},
-                                      {&frm2_objK, 4, D_DRIVE != 0},
-                                      {&frm2_objL, 5, E_DRIVE != 0}};
-        for (const DriveButton &d : drives)
-            if (d.offered && clicked(*d.w)) {
-                change_drive(d.drive);
-                filelist_new_place(v);
-            }
-    }
+    if (LOAD)
+        filelist_drives_clicks(DRIVES, v, change_drive);
 
     // 13. The page keys.
     if (keyhit(0, 0, 0, 0, KEY_MINUS_PAD, "") || keyhit(0, 0, 0, 0, KEY_1, ""))
@@ -564,11 +543,7 @@ namespace
 void put_back()
 {
     plat_show_mouse(false);
-    if (frm2_bg) {
-        blit(frm2_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
-        destroy_bitmap(frm2_bg);
-        frm2_bg = nullptr;
-    }
+    frm2_bg.restore();
     filelist_name_closed();
     plat_show_mouse(true);
 }

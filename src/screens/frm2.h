@@ -9,15 +9,15 @@
 
 #include "ui/filelist.h"
 #include "ui/func.h"
+#include "ui/saved_area.h"
 
 extern Widget frm2_obj1, frm2_obj2, frm2_obj3, frm2_obj4, frm2_obj5, frm2_obj6, frm2_obj7,
     frm2_obj8, frm2_obj9, frm2_objA, frm2_objB, frm2_objC, frm2_objD, frm2_objE, frm2_objF,
     frm2_objG, frm2_objH, frm2_objI, frm2_objJ, frm2_objK, frm2_objL;
-extern BITMAP *frm2_bg;    // the 285 x 215 screen area at (195, 70) beneath the panel
-extern PALETTE backup_pal; // global_pal as it was when the editor opened
-extern int CurrentCol;     // the selected index, on the page on show
-extern int CurrentPage;    // 1: indices 0..127, 2: 128..255
-extern int LOAD, SAVE;     // the file list's mode: exactly one is -1
+extern SavedArea frm2_bg; // the 285 x 215 screen area at (195, 70) beneath the panel
+extern int CurrentCol;    // the selected index, on the page on show
+extern int CurrentPage;   // 1: indices 0..127, 2: 128..255
+extern int LOAD, SAVE;    // the file list's mode: exactly one is -1
 
 // Runs the editor until "Done" or Esc, then closes it (asking whether to keep a
 // changed palette). The caller runs its own init afterwards.

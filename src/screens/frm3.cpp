@@ -3,41 +3,36 @@
 // in (resized, or cropped and extended with a block picker) or writes one out.
 // Called by the map screen and the tile set browser through frm3_handle.
 //
-// Sections: state | set-up and snapshots | drawing | palette grid | PCX import
-// and export | the loop
+// Sections: state | set-up and snapshots | drawing | palette grid | the loop
+// (the PCX import and export: frm3_pcx.cpp)
 #include "screens/frm3.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
 
-#include "formats/file_io.h"
-#include "formats/pcx.h"
 #include "model/history.h"
-#include "model/sampler.h"
 #include "model/state.h"
-#include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/current_panel.h"
 #include "screens/frm4.h"
 #include "screens/help.h"
+#include "ui/saved_area.h"
 
 // --- state -----------------------------------------------------------------
 
-int block_x = 10, block_y = 10;
-int maxsize_x = 450, maxsize_y = 370;
-TILE backup_tile = nullptr;
-TILE undo_tile = nullptr;
 std::string pcxfile;
-BITMAP *frm3_bg = nullptr;
 
 Widget frm3_obj1, frm3_obj2, frm3_obj3, frm3_obj4, frm3_obj5, frm3_obj6, frm3_obj7, frm3_obj8,
     frm3_obj9, frm3_objA, frm3_objB;
 
 namespace
 {
+
+int block_x = 10, block_y = 10;       // screen pixels of one magnified pixel (320 div the size)
+int maxsize_x = 450, maxsize_y = 370; // right and bottom limits of the grid (exclusive)
+TILE backup_tile = nullptr;           // baseline: leaving compares the tile with it
+TILE undo_tile = nullptr;             // what "Undo" copies back
+SavedArea frm3_bg;                    // the screen area (125, 45)-(526, 379) beneath the editor
 
 const char CONTEXT[] = "tile image editor";
 
@@ -46,21 +41,6 @@ const char CONTEXT[] = "tile image editor";
 const int AREA_X1 = 125, AREA_Y1 = 45, AREA_X2 = 526, AREA_Y2 = 375;
 const int BG_X2 = 526, BG_Y2 = 379;
 const int GRID_X = 130, GRID_Y = 50, GRID_SIZE = 320;
-
-// Pictures whose size differs from the tile's must fit the block picker.
-const int PICTURE_MAX_W = 480, PICTURE_MAX_H = 360;
-
-// The picture's own palette: read, never shown nor matched.
-PALETTE dummy_pal;
-
-using BitmapPtr = std::unique_ptr<BITMAP, void (*)(BITMAP *)>;
-BitmapPtr bitmap_ptr(BITMAP *b)
-{
-    return BitmapPtr(b, [](BITMAP *p) {
-        if (p)
-            destroy_bitmap(p);
-    });
-}
 
 TILE cur()
 {
@@ -72,8 +52,9 @@ size_t tile_bytes()
     return static_cast<size_t>(tilesize_x) * tilesize_y;
 }
 
-// A rectangle filled on the virtual screen straight into its rows.
-void fill(int x1, int y1, int x2, int y2, int colour)
+} // namespace
+
+void frm3_fill(int x1, int y1, int x2, int y2, int colour)
 {
     if (x1 < 0)
         x1 = 0;
@@ -87,7 +68,10 @@ void fill(int x1, int y1, int x2, int y2, int colour)
         std::memset(vscreen->line[y] + x1, colour, static_cast<size_t>(x2 - x1 + 1));
 }
 
-} // namespace
+void frm3_set_range()
+{
+    set_screen_range(AREA_X1, AREA_Y1, AREA_X2, AREA_Y2);
+}
 
 // --- set-up and snapshots ----------------------------------------------------
 
@@ -172,8 +156,8 @@ void frm3_vflip()
 void frm3_draw()
 {
     plat_show_mouse(false);
-    if (frm3_bg)
-        blit(vscreen, frm3_bg, AREA_X1, AREA_Y1, 0, 0, frm3_bg->w, frm3_bg->h);
+    if (frm3_bg.held()) // saved only while frm3_handle runs the editor
+        frm3_bg.save(AREA_X1, AREA_Y1, BG_X2 - AREA_X1 + 1, BG_Y2 - AREA_Y1 + 1);
     spec_drawbox_up(446, 150, 516, 255, "", vscreen);
     spec_drawbox_up(446, 80, 526, 125, "", vscreen);
     spec_drawbox_up(AREA_X1, AREA_Y1, 455, AREA_Y2, "", vscreen);
@@ -225,7 +209,7 @@ void frm3_drawcols()
         for (int k = 0; k < 5; k++) {
             int idx = s[1] - 2 + k;
             int colour = idx >= 0 && idx <= 255 ? idx : MEDIUM_COLOR;
-            fill(s[0], 284 + 10 * k, s[0] + 9, 289 + 10 * k, colour);
+            frm3_fill(s[0], 284 + 10 * k, s[0] + 9, 289 + 10 * k, colour);
         }
     }
     rect(vscreen, 467, 303, 478, 310, BLACK_COLOR);
@@ -262,7 +246,7 @@ void frm3_frm1_cols()
     plat_show_mouse(false);
     for (int idx = 0; idx < 256; idx++) {
         int x = SWATCH_X + SWATCH_STEP * (idx / 16), y = SWATCH_Y + SWATCH_STEP * (idx % 16);
-        fill(x, y, x + 8, y + 8, idx);
+        frm3_fill(x, y, x + 8, y + 8, idx);
         swatch_frame(idx, MEDIUM_COLOR);
     }
     swatch_frame(curcol_lb, BLACK_COLOR);
@@ -274,15 +258,13 @@ void frm3_frm1()
 {
     set_screen_range(280, 110, 516, 293);
     plat_show_mouse(false);
-    BitmapPtr saved = bitmap_ptr(create_bitmap_ex(8, 185, 185));
-    if (saved)
-        blit(vscreen, saved.get(), 280, 110, 0, 0, 185, 185);
+    SavedArea saved(280, 110, 185, 185);
     Widget ok = {465, 195, 505, 209, " Ok "};
     spec_drawbox_up(ok.x1, ok.y1, ok.x2, ok.y2, ok.caption, vscreen);
     spec_drawbox_up(280, 110, 463, 293, "", vscreen);
     const Widget *blanked[] = {&frm3_obj1, &frm3_obj2, &frm3_obj4, &frm3_obj5};
     for (const Widget *w : blanked)
-        fill(w->x1, w->y1, w->x2, w->y2, MEDIUM_COLOR);
+        frm3_fill(w->x1, w->y1, w->x2, w->y2, MEDIUM_COLOR);
     plat_show_mouse(true);
     frm3_frm1_cols();
 
@@ -307,8 +289,7 @@ void frm3_frm1()
     }
 
     plat_show_mouse(false);
-    if (saved)
-        blit(saved.get(), vscreen, 0, 0, 280, 110, 185, 185);
+    saved.restore();
     plat_show_mouse(true);
     drawbox_up(frm3_obj1);
     drawbox_up(frm3_obj2);
@@ -317,177 +298,6 @@ void frm3_frm1()
     drawbox_up(frm3_obj5);
     set_screen_range(AREA_X1, AREA_Y1, AREA_X2, AREA_Y2);
     frm3_drawcols();
-}
-
-// --- PCX import and export -------------------------------------------------------
-
-namespace
-{
-
-int refuse_load()
-{
-    msg_box("Unable To Load PCX File!", "Ok", "");
-    return 0;
-}
-
-int clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : v > hi ? hi : v;
-}
-
-// The block picker over the extended picture: the offset of the tile-sized block
-// to keep. False when the area beneath could not be saved (nothing was drawn).
-bool frm3_pickblock(BITMAP *ext, int &sx, int &sy)
-{
-    const int tx = tilesize_x, ty = tilesize_y;
-    const int W = ext->w, H = ext->h;
-    const int max_sx = W - tx, max_sy = H - ty;
-    // The panel is the picture's width plus its margins, but never narrower than
-    // the position label needs (its longest text is that of the largest offsets):
-    // a narrower one let the label run past the panel, smear as it changed and
-    // stay on the screen beyond the area put back.
-    char longest[40];
-    std::snprintf(longest, sizeof longest, "X: %d  Y: %d", max_sx, max_sy);
-    const int label_w = 8 * static_cast<int>(std::strlen(longest)) + 10;
-    const int PW = W > label_w ? W : label_w;
-    const int L = 310 - PW / 2, R = 330 + PW / 2, T = 230 - H / 2, B = 260 + H / 2;
-    const int sl = L, st = T, sw = R + 55 - L + 1, sh = B - T + 1;
-    BitmapPtr saved = bitmap_ptr(create_bitmap_ex(8, sw, sh));
-    if (!saved)
-        return false;
-    sx = sy = 0;
-
-    plat_show_mouse(false);
-    blit(vscreen, saved.get(), sl, st, 0, 0, sw, sh);
-    Widget done = {R + 5, 233, R + 50, 247, "Done"};
-    spec_drawbox_up(R - 3, 230, R + 55, 250, "", vscreen);
-    spec_drawbox_up(done.x1, done.y1, done.x2, done.y2, done.caption, vscreen);
-    spec_drawbox_up(L, T, R, B, "", vscreen);
-    auto view = [&] {
-        plat_show_mouse(false);
-        // The frame is one pixel larger than the block, so at the right or bottom
-        // limit it lies on the panel just past the picture: clear that too.
-        fill(L + 10, T + 10 + H, L + 10 + W, T + 10 + H, MEDIUM_COLOR);
-        fill(L + 10 + W, T + 10, L + 10 + W, T + 10 + H, MEDIUM_COLOR);
-        blit(ext, vscreen, 0, 0, L + 10, T + 10, W, H);
-        rect(vscreen, L + 10 + sx, T + 10 + sy, L + 10 + sx + tx, T + 10 + sy + ty, LIGHT_COLOR);
-        rectfill(vscreen, L + 15, B - 17, R - 15, B - 2, MEDIUM_COLOR);
-        char label[40];
-        std::snprintf(label, sizeof label, "X: %d  Y: %d", sx, sy);
-        textout_ex(vscreen, font, label, L + 15, B - 17, BLACK_COLOR, -1);
-        plat_show_mouse(true);
-    };
-    view();
-    set_screen_range(L + 10, T + 10, R + 55, B - 20);
-
-    const struct {
-        int key, dx, dy;
-    } steps[] = {{KEY_RIGHT, 1, 0}, {KEY_LEFT, -1, 0}, {KEY_DOWN, 0, 1}, {KEY_UP, 0, -1}};
-    for (;;) {
-        plat_poll();
-        int mx = plat_mouse_x(), my = plat_mouse_y(), mb = plat_mouse_b();
-        if ((mb & 1) && mx <= R - 10) {
-            sx = clamp(mx - (L + 10), 0, max_sx);
-            sy = clamp(my - (T + 10), 0, max_sy);
-            plat_vsync();
-            view();
-        }
-        for (const auto &s : steps)
-            if (keyhit(0, 0, 0, 0, s.key, "")) {
-                sx = clamp(sx + s.dx, 0, max_sx);
-                sy = clamp(sy + s.dy, 0, max_sy);
-                plat_vsync();
-                view();
-            }
-        if (clicked(done) || keyhit(done, KEY_ENTER))
-            break;
-    }
-
-    plat_show_mouse(false);
-    blit(saved.get(), vscreen, 0, 0, sl, st, sw, sh);
-    plat_show_mouse(true);
-    set_screen_range(AREA_X1, AREA_Y1, AREA_X2, AREA_Y2);
-    return true;
-}
-
-// Tile pixel (x, y) = bitmap pixel (ox + x, oy + y).
-void store_block(BITMAP *bmp, int ox, int oy)
-{
-    TILE t = cur();
-    for (int x = 0; x < tilesize_x; x++)
-        for (int y = 0; y < tilesize_y; y++)
-            t[x * tilesize_y + y] = bmp->line[oy + y][ox + x];
-}
-
-} // namespace
-
-int frm3_loadpcx(const char *name)
-{
-    const int tx = tilesize_x, ty = tilesize_y;
-    std::string path = dos_resolve(name);
-    if (path.empty())
-        return refuse_load();
-
-    BitmapPtr pic = bitmap_ptr(nullptr);
-    try {
-        // The very bytes checked are the ones decoded; the size is judged from
-        // the header alone, before the rest is checked or anything is decoded
-        // (a file above the read cap is judged by its first bytes).
-        std::vector<uint8_t> bytes;
-        FileReadResult read = file_read_bytes(path, PCX_MAX_FILE, true, bytes);
-        if (read == FILE_READ_TOO_BIG)
-            file_read_bytes(path, PCX_HEADER_SIZE, false, bytes);
-        else if (read != FILE_READ_OK)
-            return refuse_load();
-        int w = 0, h = 0;
-        if (pcx_header_size(bytes.data(), bytes.size(), &w, &h) != PCX_OK)
-            return refuse_load();
-        bool exact = w == tx && h == ty;
-        if (!exact && (w > PICTURE_MAX_W || h > PICTURE_MAX_H)) {
-            msg_box("Cannot Handle Images Larger Than 480x360!", "Ok", "");
-            return 0;
-        }
-        if (read != FILE_READ_OK)
-            return refuse_load();
-        pic.reset(pcx_decode(bytes.data(), bytes.size(), false, dummy_pal));
-    } catch (const std::bad_alloc &) {
-        return refuse_load();
-    }
-    if (!pic)
-        return refuse_load();
-
-    const int w = pic->w, h = pic->h;
-    if (w == tx && h == ty) {
-        store_block(pic.get(), 0, 0);
-        return 1;
-    }
-
-    if (msg_box("       Invalid Bitmap Size!       ", "Resize", "Crop/Extend") == 1) {
-        sample_bitmap(pic.get(), cur(), tx, ty);
-        return 1;
-    }
-
-    BitmapPtr ext = bitmap_ptr(create_bitmap_ex(8, w > tx ? w : tx, h > ty ? h : ty));
-    if (!ext)
-        return refuse_load();
-    clear_to_color(ext.get(), BLACK_COLOR);
-    blit(pic.get(), ext.get(), 0, 0, 0, 0, w, h);
-    int sx = 0, sy = 0;
-    if (!(w < tx && h < ty) && !frm3_pickblock(ext.get(), sx, sy))
-        return refuse_load();
-    store_block(ext.get(), sx, sy);
-    return 1;
-}
-
-int frm3_savepcx(const char *name)
-{
-    std::string path = dos_resolve(name);
-    if (path.empty())
-        return 1;
-    BitmapPtr bmp = bitmap_ptr(tile2bitmap(cur()));
-    if (!bmp)
-        return 1;
-    return pcx_save(path, bmp.get(), global_pal);
 }
 
 // --- the loop --------------------------------------------------------------------
@@ -548,7 +358,7 @@ void frm3_setpixel(int x, int y, int colour)
     plat_vsync();
     plat_show_mouse(false);
     int cx = GRID_X + x * block_x, cy = GRID_Y + y * block_y;
-    fill(cx, cy, cx + block_x - 1, cy + block_y - 1, colour);
+    frm3_fill(cx, cy, cx + block_x - 1, cy + block_y - 1, colour);
     plat_show_mouse(true);
 }
 
@@ -571,7 +381,7 @@ bool colour_button(const Widget &w, int keycode)
 
 void step_colour(int &colour, int delta)
 {
-    colour = clamp(colour + delta, 0, 255);
+    colour = std::clamp(colour + delta, 0, 255);
     frm3_drawcols();
 }
 
@@ -580,10 +390,7 @@ void release_buffers()
     free_tile(backup_tile);
     free_tile(undo_tile);
     backup_tile = undo_tile = nullptr;
-    if (frm3_bg) {
-        destroy_bitmap(frm3_bg);
-        frm3_bg = nullptr;
-    }
+    frm3_bg.drop();
 }
 
 } // namespace
@@ -640,11 +447,7 @@ void frm3_close()
     frm3_check();
     history_commit();
     plat_show_mouse(false);
-    if (frm3_bg) {
-        blit(frm3_bg, vscreen, 0, 0, AREA_X1, AREA_Y1, frm3_bg->w, frm3_bg->h);
-        destroy_bitmap(frm3_bg);
-        frm3_bg = nullptr;
-    }
+    frm3_bg.restore();
     plat_show_mouse(true);
 }
 
@@ -661,8 +464,8 @@ void frm3_handle()
     release_buffers();
     backup_tile = new_tile();
     undo_tile = new_tile();
-    frm3_bg = create_bitmap_ex(8, BG_X2 - AREA_X1 + 1, BG_Y2 - AREA_Y1 + 1);
-    if (!backup_tile || !undo_tile || !frm3_bg) {
+    frm3_bg.save(AREA_X1, AREA_Y1, BG_X2 - AREA_X1 + 1, BG_Y2 - AREA_Y1 + 1);
+    if (!backup_tile || !undo_tile || !frm3_bg.held()) {
         msg_box("Not Enough Memory To Edit The Image!", "Ok", "");
         return;
     }

@@ -1,5 +1,6 @@
-// frm3: the tile image editor, the magnified pixel editor of the current tile,
-// with the PCX import into the tile and the export of it.
+// frm3: the tile image editor, the magnified pixel editor of the current tile
+// (frm3.cpp), with the PCX import into the tile and the export of it
+// (frm3_pcx.cpp).
 // Opened by the map screen (E) and by the tile set browser (Edit).
 #pragma once
 
@@ -8,12 +9,7 @@
 
 #include "ui/func.h"
 
-extern int block_x, block_y;     // screen pixels of one magnified pixel (320 div the size)
-extern int maxsize_x, maxsize_y; // right and bottom limits of the grid (exclusive)
-extern TILE backup_tile;         // baseline: leaving compares the tile with it
-extern TILE undo_tile;           // what "Undo" copies back
-extern std::string pcxfile;      // the name the file selector gave for Load / Save
-extern BITMAP *frm3_bg;          // the screen area (125, 45)-(526, 379) beneath the editor
+extern std::string pcxfile; // the name the file selector gave for Load / Save
 
 extern Widget frm3_obj1, frm3_obj2, frm3_obj3, frm3_obj4, frm3_obj5, frm3_obj6, frm3_obj7,
     frm3_obj8, frm3_obj9, frm3_objA, frm3_objB;
@@ -54,8 +50,15 @@ void frm3_close();
 void frm3_frm1();
 void frm3_frm1_cols();
 
+// The editor's pieces its PCX part uses: a rectangle filled on the virtual
+// screen straight into its rows, and the editor's pointer range put back.
+void frm3_fill(int x1, int y1, int x2, int y2, int colour);
+void frm3_set_range();
+
+// --- the PCX part (frm3_pcx.cpp) ---------------------------------------------
+
 // Import a PCX picture (a name as the file selector gives it) into the current
-// tile: 1 when the tile was filled, 0 after a message (the tile is unchanged).
+// tile: 0 when the tile was filled, -1 after a message (the tile is unchanged).
 int frm3_loadpcx(const char *name);
 // Write the current tile as an 8-bit PCX picture with the working palette:
 // 0, or non-zero when it could not be written (the old file stays as it was).

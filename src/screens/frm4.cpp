@@ -1,7 +1,8 @@
-// frm4: the file selector. Owns the dialog's widgets and its saved-screen
-// bitmap, and fills the shared file list (ui/filelist, which also does the
-// browsing) from the DOS directory search. Called by the map screen's file commands, the tile image
-// editor and the tile set browser through frm4_handle.
+// frm4: the file selector. Owns the dialog's widgets and its saved screen area,
+// and fills the shared file list (ui/filelist, which also does the browsing and
+// the drive buttons) from the DOS directory search. Called by the map screen's
+// file commands, the tile image editor and the tile set browser through
+// frm4_handle.
 //
 // Sections: layout | listing | name field | painting | the loop
 #include "screens/frm4.h"
@@ -13,13 +14,16 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "screens/help.h"
+#include "ui/saved_area.h"
 
 Widget frm4_obj1, frm4_obj2, frm4_obj3, frm4_obj4, frm4_obj5, frm4_obj6, frm4_obj7, frm4_obj8,
     frm4_obj9;
-BITMAP *frm4_bg = nullptr;
+SavedArea frm4_bg;
 
 namespace
 {
+
+const FileListDrives DRIVES = {&frm4_obj4, &frm4_obj5, &frm4_obj6, &frm4_obj7};
 
 // --- layout ----------------------------------------------------------------
 
@@ -99,11 +103,7 @@ void frm4_init()
 void frm4_draw()
 {
     plat_show_mouse(false);
-    if (frm4_bg)
-        destroy_bitmap(frm4_bg);
-    frm4_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm4_bg)
-        blit(vscreen, frm4_bg, BG_X, BG_Y, 0, 0, BG_W, BG_H);
+    frm4_bg.save(BG_X, BG_Y, BG_W, BG_H);
 
     drawbox_up(320, 90, 370, 115, modeflag ? modeflag : ""); // title tab
     drawbox_up(300, 110, 375, 180, "");                      // side panel
@@ -113,13 +113,7 @@ void frm4_draw()
     drawbox_up(frm4_obj1);
     drawbox_up(frm4_obj2);
     drawbox_up(frm4_obj3);
-    drawbox_up(frm4_obj4);
-    if (C_DRIVE)
-        drawbox_up(frm4_obj5);
-    if (D_DRIVE)
-        drawbox_up(frm4_obj6);
-    if (E_DRIVE)
-        drawbox_up(frm4_obj7);
+    filelist_drives_draw(DRIVES);
     drawbox_up(frm4_obj8);
     drawbox_up(frm4_obj9);
 
@@ -138,11 +132,7 @@ void frm4_drawdir()
 void frm4_close()
 {
     plat_show_mouse(false);
-    if (frm4_bg) {
-        blit(frm4_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
-        destroy_bitmap(frm4_bg);
-        frm4_bg = nullptr;
-    }
+    frm4_bg.restore();
     filelist_name_closed();
     plat_show_mouse(true);
 }
@@ -176,20 +166,7 @@ int frm4_pass()
     }
 
     // 5. The drive buttons; only the ones offered react.
-    struct DriveButton {
-        const Widget *w;
-        int drive;
-        bool offered;
-    };
-    const DriveButton drives[] = {{&frm4_obj4, 1, true},
-                                  {&frm4_obj5, 3, C_DRIVE != 0},
-                                  {&frm4_obj6, 4, D_DRIVE != 0},
-                                  {&frm4_obj7, 5, E_DRIVE != 0}};
-    for (const DriveButton &d : drives)
-        if (d.offered && clicked(*d.w)) {
-            change_drive(d.drive);
-            filelist_new_place(VIEW);
-        }
+    filelist_drives_clicks(DRIVES, VIEW, change_drive);
 
     // 6, 7. Scrolling, with the right button's repeat.
     if (clicked(frm4_obj8))

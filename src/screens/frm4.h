@@ -8,10 +8,11 @@
 
 #include "ui/filelist.h"
 #include "ui/func.h"
+#include "ui/saved_area.h"
 
 extern Widget frm4_obj1, frm4_obj2, frm4_obj3, frm4_obj4, frm4_obj5, frm4_obj6, frm4_obj7,
     frm4_obj8, frm4_obj9;
-extern BITMAP *frm4_bg; // the 185 x 180 screen area at (195, 70) beneath the dialog
+extern SavedArea frm4_bg; // the 185 x 180 screen area at (195, 70) beneath the dialog
 // The name field (final_string, current_length, filename) is the shared one of
 // ui/filelist.h.
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <allegro.h>
-#include <string>
 
 #include "ui/func.h"
 
@@ -25,9 +24,6 @@ bool frm5_refuse_too_many();
 extern Widget frm5_wndw; // x 80..560; its height follows tilesize_y
 extern Widget frm5_obj1, frm5_obj2, frm5_obj3, frm5_obj4, frm5_obj5, frm5_obj6, frm5_obj7,
     frm5_obj8, frm5_obj9, frm5_objA;
-extern BITMAP *frm5_bg;          // the 485 x 125 screen area at (80, 180) beneath the window
-extern std::string input_string; // the text typed into "Goto"
-extern int input_value;          // and the tile number it gave
 
 // Runs the browser until "Done"; the caller re-inits and repaints.
 void frm5_handle();

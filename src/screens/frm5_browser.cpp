@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "model/history.h"
 #include "model/state.h"
@@ -18,15 +17,17 @@
 #include "screens/frm4.h"
 #include "screens/frm5.h"
 #include "screens/help.h"
+#include "ui/saved_area.h"
 
 Widget frm5_wndw, frm5_obj1, frm5_obj2, frm5_obj3, frm5_obj4, frm5_obj5, frm5_obj6, frm5_obj7,
     frm5_obj8, frm5_obj9, frm5_objA;
-BITMAP *frm5_bg = nullptr;
-std::string input_string;
-int input_value = 0;
 
 namespace
 {
+
+SavedArea frm5_bg;        // the 485 x 125 screen area at (80, 180) beneath the window
+std::string input_string; // the text typed into "Goto"
+int input_value = 0;      // and the tile number it gave
 
 const char CONTEXT[] = "tile set browser";
 
@@ -96,10 +97,7 @@ void frm5_init()
 void frm5_draw()
 {
     plat_show_mouse(false);
-    if (!frm5_bg)
-        frm5_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm5_bg)
-        blit(vscreen, frm5_bg, BG_X, BG_Y, 0, 0, BG_W, BG_H);
+    frm5_bg.save(BG_X, BG_Y, BG_W, BG_H);
     all_widgets(drawbox_up);
     plat_show_mouse(true);
     frm5_tiledraw();
@@ -108,8 +106,7 @@ void frm5_draw()
 void frm5_redraw()
 {
     plat_show_mouse(false);
-    if (frm5_bg)
-        blit(frm5_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
+    frm5_bg.put_back();
     all_widgets(drawbox_up);
     frm5_tiledraw();
     plat_show_mouse(true);
@@ -171,11 +168,7 @@ void frm5_tiledraw()
 void frm5_close()
 {
     plat_show_mouse(false);
-    if (frm5_bg) {
-        blit(frm5_bg, vscreen, 0, 0, BG_X, BG_Y, BG_W, BG_H);
-        destroy_bitmap(frm5_bg);
-        frm5_bg = nullptr;
-    }
+    frm5_bg.restore();
     plat_show_mouse(true);
 }
 
@@ -473,10 +466,8 @@ void frm5_copy()
     plat_show_mouse(false);
     plat_set_mouse_range(frame.x1, frame.y1, frame.x2, frame.y2);
     plat_position_mouse(320, y + 5);
-    // Released on every way out, also when the input ends while the dialog waits.
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 165, 75), destroy_bitmap);
-    if (saved)
-        blit(vscreen, saved.get(), frame.x1, frame.y1, 0, 0, saved->w, saved->h);
+    // Put back on every way out, also when the input ends while the dialog waits.
+    SavedArea saved(frame.x1, frame.y1, 165, 75);
 
     drawbox_up(frame);
     drawbox_up(field[0]);
@@ -520,10 +511,7 @@ void frm5_copy()
     }
 
     plat_show_mouse(false);
-    if (saved) {
-        blit(saved.get(), vscreen, 0, 0, frame.x1, frame.y1, saved->w, saved->h);
-        saved.reset();
-    }
+    saved.restore();
     confine_to_window();
     plat_position_mouse(320, (wy1() + wy2()) / 2);
     plat_show_mouse(true);

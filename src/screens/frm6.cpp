@@ -1,4 +1,4 @@
-// frm6: the size settings dialog. Owns its widgets, its saved-screen bitmap and
+// frm6: the size settings dialog. Owns its widgets, its saved screen area and
 // the sizes it edits, and converts the tile set when the tile size changes.
 // Called by the map screen's V key and Misc menu (frm1_cmd_sizes).
 //
@@ -21,13 +21,15 @@
 
 Widget frm6_wndw, frm6_obj1, frm6_obj2, frm6_obj3, frm6_obj4, frm6_obj5, frm6_obj6, frm6_obj7,
     frm6_obj8, frm6_obj9, frm6_objA, frm6_objB, frm6_objC, frm6_objD, frm6_objE, frm6_objF;
-BITMAP *frm6_bg = nullptr;
+SavedArea frm6_bg;
 
-int tilesize_xold = 0, tilesize_yold = 0, mapsize_xold = 0, mapsize_yold = 0;
 int frm6_tilesize_x = 0, frm6_tilesize_y = 0, frm6_mapsize_x = 0, frm6_mapsize_y = 0;
 
 namespace
 {
+
+// The sizes when the dialog opened.
+int tilesize_xold = 0, tilesize_yold = 0, mapsize_xold = 0, mapsize_yold = 0;
 
 // --- layout ----------------------------------------------------------------
 
@@ -296,10 +298,7 @@ void frm6_init()
 void frm6_draw()
 {
     plat_show_mouse(false);
-    if (!frm6_bg)
-        frm6_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm6_bg)
-        blit(vscreen, frm6_bg, WIN_X1, WIN_Y1, 0, 0, BG_W, BG_H);
+    frm6_bg.save(WIN_X1, WIN_Y1, BG_W, BG_H);
     plat_show_mouse(true);
 
     drawbox_up(frm6_wndw);
@@ -322,11 +321,7 @@ void frm6_draw()
 void frm6_close()
 {
     plat_show_mouse(false);
-    if (frm6_bg) {
-        blit(frm6_bg, vscreen, 0, 0, WIN_X1, WIN_Y1, BG_W, BG_H);
-        destroy_bitmap(frm6_bg);
-        frm6_bg = nullptr;
-    }
+    frm6_bg.restore();
     plat_show_mouse(true);
 }
 

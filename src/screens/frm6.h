@@ -6,14 +6,13 @@
 #include <allegro.h>
 
 #include "ui/func.h"
+#include "ui/saved_area.h"
 
 extern Widget frm6_wndw, frm6_obj1, frm6_obj2, frm6_obj3, frm6_obj4, frm6_obj5, frm6_obj6,
     frm6_obj7, frm6_obj8, frm6_obj9, frm6_objA, frm6_objB, frm6_objC, frm6_objD, frm6_objE,
     frm6_objF;
-extern BITMAP *frm6_bg; // the 350 x 135 screen area at (145, 50) beneath the dialog
+extern SavedArea frm6_bg; // the 350 x 135 screen area at (145, 50) beneath the dialog
 
-// The sizes when the dialog opened.
-extern int tilesize_xold, tilesize_yold, mapsize_xold, mapsize_yold;
 // The sizes as the dialog shows them. The dialog edits these; the globals
 // tilesize_x/y and mapsize_x/y take them only when it closes, the tile sizes
 // together with the conversion of the set (never while images have the old size).

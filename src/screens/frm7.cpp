@@ -18,7 +18,7 @@
 
 int current_flag = 1;
 Widget frm7_obj1, frm7_obj2, frm7_obj3;
-BITMAP *frm7_bg = nullptr;
+SavedArea frm7_bg;
 char frm7_string[16];
 
 namespace
@@ -73,10 +73,7 @@ void frm7_init()
 void frm7_draw()
 {
     plat_show_mouse(false);
-    if (!frm7_bg)
-        frm7_bg = create_bitmap_ex(8, BG_W, BG_H);
-    if (frm7_bg)
-        blit(vscreen, frm7_bg, WIN_X1, WIN_Y1, 0, 0, BG_W, BG_H);
+    frm7_bg.save(WIN_X1, WIN_Y1, BG_W, BG_H);
     plat_show_mouse(true);
     drawbox_up(WIN_X1, WIN_Y1, WIN_X2, WIN_Y2, "");
     drawbox_up(frm7_obj1);
@@ -121,11 +118,7 @@ void frm7_drawcurrent()
 void frm7_close()
 {
     plat_show_mouse(false);
-    if (frm7_bg) {
-        blit(frm7_bg, vscreen, 0, 0, WIN_X1, WIN_Y1, BG_W, BG_H);
-        destroy_bitmap(frm7_bg);
-        frm7_bg = nullptr;
-    }
+    frm7_bg.restore();
     plat_show_mouse(true);
 }
 

@@ -6,12 +6,13 @@
 #include <allegro.h>
 
 #include "ui/func.h"
+#include "ui/saved_area.h"
 
-extern int current_flag; // 1..26: the flag and the value shown
-extern Widget frm7_obj1; // "Done"
-extern Widget frm7_obj2; // the string field; its caption is frm7_string
-extern Widget frm7_obj3; // the value field
-extern BITMAP *frm7_bg;  // the 320 x 205 screen area at (160, 140) beneath the editor
+extern int current_flag;  // 1..26: the flag and the value shown
+extern Widget frm7_obj1;  // "Done"
+extern Widget frm7_obj2;  // the string field; its caption is frm7_string
+extern Widget frm7_obj3;  // the value field
+extern SavedArea frm7_bg; // the 320 x 205 screen area at (160, 140) beneath the editor
 // The string field's caption: the cell's string as last stored, owned by the
 // editor for as long as it runs.
 extern char frm7_string[16];

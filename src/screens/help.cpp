@@ -12,6 +12,7 @@
 #include "model/state.h"
 #include "platform/platform.h"
 #include "ui/func.h"
+#include "ui/saved_area.h"
 
 namespace
 {
@@ -43,35 +44,25 @@ struct SavedPointer {
     }
 };
 
-// A copy of the screen area a pop-up covers; put back by restore.
-struct SavedArea {
-    int x, y;
-    BITMAP *bmp;
+// The screen area a pop-up covers, (x1, y1)-(x2, y2), saved with the pointer
+// hidden; false when there was no memory for it (the pop-up could not be taken
+// away again, so it is not shown).
+bool cover(SavedArea &area, int x1, int y1, int x2, int y2)
+{
+    plat_show_mouse(false);
+    area.save(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    plat_show_mouse(true);
+    return area.held();
+}
 
-    SavedArea(int x1, int y1, int x2, int y2)
-        : x(x1), y(y1), bmp(create_bitmap_ex(8, x2 - x1 + 1, y2 - y1 + 1))
-    {
-        plat_show_mouse(false);
-        if (bmp)
-            blit(vscreen, bmp, x, y, 0, 0, bmp->w, bmp->h);
-        plat_show_mouse(true);
-    }
-    ~SavedArea()
-    {
-        if (bmp)
-            destroy_bitmap(bmp);
-    }
-    SavedArea(const SavedArea &) = delete;
-    SavedArea &operator=(const SavedArea &) = delete;
-
-    void restore() const
-    {
-        plat_vsync();
-        plat_show_mouse(false);
-        blit(bmp, vscreen, 0, 0, x, y, bmp->w, bmp->h);
-        plat_show_mouse(true);
-    }
-};
+// The covered area back, at a frame's edge.
+void uncover(SavedArea &area)
+{
+    plat_vsync();
+    plat_show_mouse(false);
+    area.restore();
+    plat_show_mouse(true);
+}
 
 // Until "Done" is clicked, or Enter or Esc is pressed and released ("Done" is
 // shown pressed meanwhile); then the key buffer is emptied.
@@ -99,9 +90,9 @@ template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N]
     plat_set_context("help"); // the caller takes the front again after it
 
     SavedPointer pointer;
-    SavedArea area(PAGE_X1, y1, PAGE_X2, y2);
-    if (!area.bmp)
-        return; // without a copy the page could not be taken away again
+    SavedArea area;
+    if (!cover(area, PAGE_X1, y1, PAGE_X2, y2))
+        return;
 
     const Widget done = {PAGE_X2 - 45, y2 - 20, PAGE_X2 - 5, y2 - 5, "Done"};
     drawbox_up(PAGE_X1, y1, PAGE_X2, y2, "");
@@ -127,7 +118,7 @@ template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N]
     plat_position_mouse((PAGE_X1 + PAGE_X2) / 2, (y1 + y2) / 2);
     wait_for_done(done);
 
-    area.restore();
+    uncover(area);
     pointer.restore();
 }
 
@@ -183,8 +174,8 @@ void about()
 {
     plat_set_context("about panel");
     SavedPointer pointer;
-    SavedArea area(320, 0, 639, 479);
-    if (!area.bmp)
+    SavedArea area;
+    if (!cover(area, 320, 0, 639, 479))
         return;
 
     const Widget done = {590, 455, 630, 470, "Done"};
@@ -203,7 +194,7 @@ void about()
     plat_show_mouse(true);
 
     wait_for_done(done);
-    area.restore();
+    uncover(area);
     pointer.restore();
 }
 

@@ -1,4 +1,7 @@
 // Colour reduction and mapping for tile art. See colours.h.
+//
+// Sections: palettes and colour counts | the nearest colour | onto a given
+// palette | reduced with libimagequant
 #include "tiled/colours.h"
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 const InterfaceColour INTERFACE_COLOURS[5] = {
     {0, 0, 0, 0}, {252, 0, 0, 52}, {253, 12, 12, 12}, {254, 32, 32, 32}, {255, 52, 52, 52},
 };
+
+// ---- palettes and colour counts ---------------------------------------------
 
 void palette_to_rgb8(const RGB *pal, Rgb8 out[256])
 {
@@ -57,6 +62,8 @@ double mean_error(const Colours &colours, const Indexed &ix)
     }
     return n ? sum / double(n) : 0;
 }
+
+// ---- the nearest colour -----------------------------------------------------
 
 // The distance in RGB between two colours.
 double colour_distance(const Rgb8 &a, const Rgb8 &b)
@@ -180,6 +187,8 @@ struct LiqDeleter {
 
 } // namespace
 
+// ---- onto a given palette ---------------------------------------------------
+
 // Maps RGB pixels onto a palette as the editor shows it (interface colours primed),
 // see-through pixels onto entry transparent, which no other colour takes.
 // Each colour is looked up once (an open-addressing table keyed by the colour).
@@ -218,6 +227,8 @@ Indexed colours_map_onto(const Colours &colours, const RGB *given, int transpare
     }
     return ix;
 }
+
+// ---- reduced with libimagequant ---------------------------------------------
 
 // Reduces RGB pixels to 256 colours. The interface colours are kept as fixed
 // colours of the reduction and land on their own entries (0, 252..255), so the

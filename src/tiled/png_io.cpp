@@ -5,6 +5,8 @@
 // after it: everything they fill lives in a plain job struct of their caller,
 // reached through a pointer, and their buffers are malloc'd and freed by the
 // caller, whichever way the job ended.
+//
+// Sections: libpng's callbacks | Encoding | Decoding | the calls
 #include "tiled/png_io.h"
 
 #include <csetjmp>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <new>
 #include <png.h>
+
+// ---- libpng's callbacks -----------------------------------------------------
 
 namespace
 {
@@ -312,6 +316,8 @@ bool decode(const uint8_t *data, size_t size, bool header_only, PngPicture &out,
 }
 
 } // namespace
+
+// ---- the calls --------------------------------------------------------------
 
 bool png_encode_indexed(int width, int height, const Rgb8 palette[256],
                         const std::function<void(int, uint8_t *)> &row, std::vector<uint8_t> &out,

@@ -1,9 +1,11 @@
 // The shared file list (see filelist.h): its storage, the name field, and the
-// browsing of the file selector (frm4) and the palette editor's list (frm2).
+// browsing and drive buttons of the file selector (frm4) and the palette
+// editor's list (frm2).
 // The list grows as far as a directory needs; every selection change re-reads
 // the directory through the screen's own listing.
 //
 // Sections: storage | selection and name | name field | rows | scrolling | moving
+// | drive buttons
 #include "ui/filelist.h"
 
 #include <cstring>
@@ -341,4 +343,46 @@ void filelist_arrow_keys(const FileListView &v)
             curfile--;
         relist_and_show(v);
     }
+}
+
+// --- drive buttons -----------------------------------------------------------
+
+namespace
+{
+
+struct DriveButton {
+    const Widget *w;
+    int drive;
+    bool offered;
+};
+
+void offered_drives(const FileListDrives &b, DriveButton (&out)[4])
+{
+    out[0] = {b.a, 1, true};
+    out[1] = {b.c, 3, C_DRIVE != 0};
+    out[2] = {b.d, 4, D_DRIVE != 0};
+    out[3] = {b.e, 5, E_DRIVE != 0};
+}
+
+} // namespace
+
+void filelist_drives_draw(const FileListDrives &b)
+{
+    DriveButton drives[4];
+    offered_drives(b, drives);
+    for (const DriveButton &d : drives)
+        if (d.offered)
+            drawbox_up(*d.w);
+}
+
+void filelist_drives_clicks(const FileListDrives &b, const FileListView &v,
+                            int (*change_drive)(int drive))
+{
+    DriveButton drives[4];
+    offered_drives(b, drives);
+    for (const DriveButton &d : drives)
+        if (d.offered && clicked(*d.w)) {
+            change_drive(d.drive);
+            filelist_new_place(v);
+        }
 }

@@ -1,6 +1,7 @@
 // The file list shared by the file selector (frm4) and the palette editor's own
 // list (frm2): the listed entries, the window onto them, the name field, and the
-// browsing both screens do alike (rows, scrolling, the arrow keys, directories).
+// browsing both screens do alike (rows, scrolling, the arrow keys, directories,
+// the drive buttons).
 // Each screen refills it when it opens; nothing carries over between the two.
 // What differs between the two screens comes in a FileListView.
 #pragma once
@@ -66,8 +67,8 @@ void filelist_name_erase();
 // The screen with the field closed: until the box is painted again, steps draw nothing.
 void filelist_name_closed();
 // One name field step at (x, y): with the field shown (and its box painted), wait
-// a frame and write the name; take at most one waiting key into the buffer (printable characters up to
-// limit, backspace). Returns the buffer.
+// a frame and write the name; take at most one waiting key into the buffer (printable characters up
+// to limit, backspace). Returns the buffer.
 std::string filelist_input(int x, int y, int colour, int limit, bool shown);
 // One step at the name field's place; its result goes into filename.
 void filelist_name_step(const FileListView &v);
@@ -96,3 +97,15 @@ void filelist_wheel(const FileListView &v, int notches);
 void filelist_new_place(const FileListView &v);
 // KEY_LEFT, KEY_RIGHT, KEY_DOWN, KEY_UP, each acting on its release.
 void filelist_arrow_keys(const FileListView &v);
+
+// A screen's drive buttons A:, C:, D:, E:. A: is always offered, the others when
+// the drive is there (C_DRIVE, D_DRIVE, E_DRIVE); only offered ones are drawn
+// and react.
+struct FileListDrives {
+    const Widget *a, *c, *d, *e;
+};
+void filelist_drives_draw(const FileListDrives &b);
+// An offered button clicked: change_drive to its drive (1, 3, 4, 5), then the
+// new place listed (filelist_new_place).
+void filelist_drives_clicks(const FileListDrives &b, const FileListView &v,
+                            int (*change_drive)(int drive));

@@ -7,11 +7,11 @@
 #include "ui/func.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
 #include "platform/platform.h"
+#include "ui/saved_area.h"
 
 namespace
 {
@@ -152,12 +152,9 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
 
     int w = 10 * (c1 > c2 ? c1 : c2);
 
-    // Released on every way out, also when the input ends while the box waits.
+    // Put back on every way out, also when the input ends while the box waits.
     plat_show_mouse(false);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> saved(create_bitmap_ex(8, 2 * half + 5, 65),
-                                                      destroy_bitmap);
-    if (saved)
-        blit(vscreen, saved.get(), bx1, by1, 0, 0, saved->w, saved->h);
+    SavedArea saved(bx1, by1, 2 * half + 5, 65);
     plat_show_mouse(true);
 
     bool two = c2 != 0;
@@ -194,10 +191,7 @@ int msg_box(const char *message, const char *caption1, const char *caption2)
     plat_clear_keybuf();
 
     plat_show_mouse(false);
-    if (saved) {
-        blit(saved.get(), vscreen, 0, 0, bx1, by1, saved->w, saved->h);
-        saved.reset();
-    }
+    saved.restore();
     plat_show_mouse(true);
 
     set_screen_range(mouseborder_x1, mouseborder_y1, mouseborder_x2, mouseborder_y2);

@@ -207,10 +207,7 @@ TEST_F(CommandLine, RawPalettesAndPicturesAreKnownByContentAndTheLastPaletteWins
     PALETTE pal;
     std::memset(pal, 0, sizeof pal);
     pal[5].r = 20, pal[5].g = 21, pal[5].b = 22;
-    BITMAP *bmp = create_bitmap_ex(8, 4, 4);
-    clear_to_color(bmp, 3);
-    ASSERT_EQ(save_pcx((dir + "/photo").c_str(), bmp, pal), 0);
-    destroy_bitmap(bmp);
+    ASSERT_EQ(write_pcx_picture(dir + "/photo", pal), 0);
 
     args_files = {dir + "/raw.bin", dir + "/photo"};
     EXPECT_TRUE(open_files_answering().empty());

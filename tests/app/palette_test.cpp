@@ -79,11 +79,8 @@ std::string file_of(const RGB *pal)
 // A 4 x 4 picture with a 256-colour palette, over 779 bytes.
 std::string picture_bytes(const std::string &dir, const RGB *pal)
 {
-    BITMAP *bmp = create_bitmap_ex(8, 4, 4);
-    clear_to_color(bmp, 3);
     std::string path = dir + "/tmp_picture";
-    save_pcx(path.c_str(), bmp, pal);
-    destroy_bitmap(bmp);
+    write_pcx_picture(path, pal);
     std::string b = read_file(path);
     std::remove(path.c_str());
     return b;

@@ -16,18 +16,9 @@ namespace
 // Replaces the tile set with n tiles of w x h, pixel values from a pattern.
 void make_set(int n, int w, int h, int seed)
 {
-    for (int i = 1; i <= numtiles; i++) {
-        free_tile(tile_array[i]);
-        tile_array[i] = nullptr;
-    }
-    tilesize_x = w;
-    tilesize_y = h;
-    numtiles = n;
-    for (int i = 1; i <= n; i++) {
-        tile_array[i] = new_tile();
-        for (int p = 0; p < w * h; p++)
-            tile_array[i][p] = static_cast<unsigned char>(p * 7 + i * 13 + seed);
-    }
+    make_tile_set(n, w, h, [=](int k, int x, int y) {
+        return static_cast<unsigned char>((x * h + y) * 7 + k * 13 + seed);
+    });
 }
 
 std::string set_bytes()

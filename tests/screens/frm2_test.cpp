@@ -131,10 +131,7 @@ class PaletteEditor : public ::testing::Test
     void TearDown() override
     {
         // A test may stop inside the editor; put its state away without asking.
-        if (frm2_bg) {
-            destroy_bitmap(frm2_bg);
-            frm2_bg = nullptr;
-        }
+        frm2_bg.drop();
         filelist_name_closed();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -144,10 +141,7 @@ class PaletteEditor : public ::testing::Test
     // Put an editor left open by a case away without asking, the picture back.
     void put_away()
     {
-        if (frm2_bg) {
-            destroy_bitmap(frm2_bg);
-            frm2_bg = nullptr;
-        }
+        frm2_bg.drop();
         filelist_name_closed();
         paint_picture();
     }
@@ -400,10 +394,7 @@ TEST_P(PaletteLeaving, AsksOnlyAfterAChangeAndRestoresAll256OnNo)
         EXPECT_TRUE(box_shows("Keep changes made to the palette?")) << c.what;
         std::memcpy(edited, global_pal, sizeof edited);
         std::memcpy(global_pal, start, sizeof start);
-        if (frm2_bg) {
-            destroy_bitmap(frm2_bg);
-            frm2_bg = nullptr;
-        }
+        frm2_bg.drop();
         paint_picture();
         dos_init_roots("", dir, ddir, "", dir);
         script::reset();
@@ -418,7 +409,7 @@ TEST_P(PaletteLeaving, AsksOnlyAfterAChangeAndRestoresAll256OnNo)
     ASSERT_TRUE(handle()) << c.what;
     EXPECT_TRUE(same_rgb(global_pal, c.kept ? edited : start)) << c.what;
     EXPECT_TRUE(same_rgb(script::shown_palette(), global_pal)) << c.what;
-    EXPECT_EQ(frm2_bg, nullptr);
+    EXPECT_FALSE(frm2_bg.held());
     for (int y = 0; y < 480; y++) // the picture beneath is back
         for (int x = 0; x < 640; x++)
             ASSERT_EQ(px(x, y), (x * 7 + y * 3) & 0xff) << x << "," << y;
@@ -902,5 +893,5 @@ TEST_F(PaletteFromMapScreen, POpensTheEditorWithAnEmptyKeyBuffer)
     int x1, y1, x2, y2;
     script::pointer_range(x1, y1, x2, y2); // the map screen's range again
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{0, 0, 639, 479}));
-    EXPECT_EQ(frm2_bg, nullptr);
+    EXPECT_FALSE(frm2_bg.held());
 }

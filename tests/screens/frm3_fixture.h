@@ -15,6 +15,7 @@
 #include "screens/frm1.h"
 #include "screens/frm3.h"
 #include "scripted_platform.h"
+#include "test_support.h"
 #include "ui/func.h"
 
 class TileEditorTest : public MapScreenTest
@@ -30,20 +31,7 @@ class TileEditorTest : public MapScreenTest
     // n tiles of tx x ty, each filled with its pattern; the map screen repainted.
     static void make_tiles(int tx, int ty, int n, int current = 1)
     {
-        for (int i = 1; i <= numtiles; i++) {
-            free_tile(tile_array[i]);
-            tile_array[i] = nullptr;
-        }
-        tilesize_x = tx;
-        tilesize_y = ty;
-        numtiles = n;
-        for (int i = 1; i <= n; i++) {
-            tile_array[i] = new_tile();
-            for (int x = 0; x < tx; x++)
-                for (int y = 0; y < ty; y++)
-                    tile_array[i][x * ty + y] = pattern(i, x, y);
-        }
-        curtile = current;
+        make_tile_set(n, tx, ty, pattern, current);
         frm1_redraw();
     }
 

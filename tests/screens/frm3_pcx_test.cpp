@@ -135,7 +135,7 @@ TEST_P(LoadPicture, MessageAndTileBytes)
         script::tap(KEY_ENTER, 13);
     if (c.answer == CROP)
         script::tap(KEY_ESC, 27);
-    int result = -1;
+    int result = 1;
     bool ran_out = false;
     try {
         result = frm3_loadpcx(c.name);
@@ -147,7 +147,7 @@ TEST_P(LoadPicture, MessageAndTileBytes)
         EXPECT_TRUE(shows_message(c.message));
     } else {
         ASSERT_FALSE(ran_out);
-        EXPECT_EQ(result, 1);
+        EXPECT_EQ(result, 0);
         EXPECT_EQ(script::steps_left(), 0) << "the question was asked when it should be";
     }
 
@@ -216,7 +216,7 @@ TEST_F(TileEditorTest, ResizeOfA100By20Picture)
     make_tiles(32, 32, 1);
     write_file(dir + "/p.pcx", picture_bytes(100, 20));
     script::tap(KEY_ENTER, 13);
-    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 0);
     for (int x = 0; x < 32; x++)
         for (int y = 0; y < 32; y++)
             ASSERT_EQ(pixel(1, x, y), pic(rule(x, 100, 32), rule(y, 20, 32))) << x << "," << y;
@@ -233,7 +233,7 @@ TEST_F(TileEditorTest, ResizeFollowsTheTruncatedStep)
     make_tiles(48, 48, 1);
     write_file(dir + "/p.pcx", picture_bytes(32, 32));
     script::tap(KEY_ENTER, 13);
-    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 0);
     const int cols[] = {0, 0, 1, 1, 2, 3};
     for (int x = 0; x < 6; x++)
         EXPECT_EQ(pixel(1, x, 0), pic(cols[x], 0)) << x;
@@ -281,7 +281,7 @@ TEST_F(TileEditorTest, CropOfA100By20PictureWithThePicker)
     script::reset();
     pick();
     script::tap(KEY_ENTER, 13);
-    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 0);
     EXPECT_EQ(script::steps_left(), 0);
     for (int x = 0; x < 32; x++)
         for (int y = 0; y < 32; y++)
@@ -307,7 +307,7 @@ TEST_F(TileEditorTest, PickerOnAPictureLargerInOneDirectionOnly)
         script::wait(1);
     }
     script::tap(KEY_ENTER, 13);
-    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 0);
     for (int x = 0; x < 16; x++)
         for (int y = 0; y < 16; y++)
             ASSERT_EQ(pixel(1, x, y), y < 8 ? pic(24 + x, y) : 0) << x << "," << y;
@@ -337,7 +337,7 @@ TEST_F(TileEditorTest, PickerLabelOfANarrowPicture)
     script::tap(KEY_DOWN);
     script::wait(1);
     script::tap(KEY_ENTER, 13);
-    ASSERT_EQ(frm3_loadpcx("p.pcx"), 1);
+    ASSERT_EQ(frm3_loadpcx("p.pcx"), 0);
     EXPECT_EQ(differing(screen_copy(), before), 0);
     EXPECT_EQ(pixel(1, 0, 0), pic(0, 1));
     EXPECT_EQ(pixel(1, 10, 0), 0);

@@ -247,7 +247,7 @@ TEST_F(FileSelector, PaintsItsLayoutAndPutsTheScreenBack)
         script::reset();
         script::wait(frames);
         EXPECT_THROW(frm4_handle(), ScriptExhausted);
-        EXPECT_EQ(frm4_bg, nullptr);
+        EXPECT_FALSE(frm4_bg.held());
         for (int y = 0; y < 480; y++)
             for (int x = 0; x < 640; x++)
                 ASSERT_EQ(px(x, y), getpixel(before, x, y)) << x << "," << y;

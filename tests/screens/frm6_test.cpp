@@ -25,22 +25,9 @@ namespace
 // row + 1, the others column + row. 0 is then only ever a pixel crop/extend added.
 void set_tiles(int w, int h, int n)
 {
-    for (int i = 1; i <= numtiles; i++) {
-        free_tile(tile_array[i]);
-        tile_array[i] = nullptr;
-    }
-    tilesize_x = w;
-    tilesize_y = h;
-    numtiles = n;
-    curtile = 1;
-    for (int i = 1; i <= n; i++) {
-        tile_array[i] = new_tile();
-        for (int x = 0; x < w; x++)
-            for (int y = 0; y < h; y++)
-                tile_array[i][x * h + y] = static_cast<unsigned char>(i == 1   ? x + 1
-                                                                      : i == 2 ? y + 1
-                                                                               : x + y);
-    }
+    make_tile_set(n, w, h, [](int k, int x, int y) {
+        return static_cast<unsigned char>(k == 1 ? x + 1 : k == 2 ? y + 1 : x + y);
+    });
 }
 
 int pixel(int tile, int x, int y)
@@ -245,10 +232,7 @@ class SizeDialog : public MapScreenTest
     void TearDown() override
     {
         fail_nothrow_new_after(-1);
-        if (frm6_bg) { // a script that ran out with the dialog open
-            destroy_bitmap(frm6_bg);
-            frm6_bg = nullptr;
-        }
+        frm6_bg.drop(); // a script that ran out with the dialog open
         MapScreenTest::TearDown();
     }
 
@@ -294,7 +278,7 @@ class SizeDialog : public MapScreenTest
     }
     static bool dialog_open(const std::string &where)
     {
-        return where.find("size settings") != std::string::npos && frm6_bg != nullptr;
+        return where.find("size settings") != std::string::npos && frm6_bg.held();
     }
 };
 
@@ -451,7 +435,7 @@ TEST_F(SizeDialog, TypedNumbersAreClampedAndEmptyKeepsTheSize)
         }
         done();
         run();
-        ASSERT_EQ(frm6_bg, nullptr);
+        ASSERT_FALSE(frm6_bg.held());
         // the entry's held Enter did not close the dialog: Done's click reached
         // it rather than selecting the map cell beneath
         EXPECT_EQ(xchosen, 0);
@@ -499,7 +483,7 @@ TEST_F(SizeDialog, TheChoiceByBoxOrKeyIsKeptForTheNextOpening)
     script::tap(KEY_DOWN);
     script::tap(KEY_ENTER, 13); // Done by key
     run();
-    EXPECT_EQ(frm6_bg, nullptr);
+    EXPECT_FALSE(frm6_bg.held());
     EXPECT_EQ(tileaffect, 1);
     EXPECT_EQ(ychosen, 0); // neither key reached the map screen as a cursor key
 }
@@ -637,7 +621,7 @@ TEST_F(SizeDialog, OutOfMemorySaysSoAndKeepsTheSet)
     script::tap(KEY_ENTER, 13); // Ok
     fail_nothrow_new_after(2);
     run();
-    EXPECT_EQ(frm6_bg, nullptr);
+    EXPECT_FALSE(frm6_bg.held());
     EXPECT_EQ(tilesize_x, 32);
     EXPECT_EQ(tile_array[2], before);
     EXPECT_EQ(pixel(1, 31, 0), 32);

@@ -95,7 +95,7 @@ class CellEditor : public MapScreenTest
         MapScreenTest::TearDown();
     }
     MapCell &cell() { return mapinfo[COL][ROW]; }
-    bool open() const { return frm7_bg != nullptr; }
+    bool open() const { return frm7_bg.held(); }
 };
 
 TEST_F(CellEditor, OpensOnFlagOneAndPutsTheMapScreenBack)

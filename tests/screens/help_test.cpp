@@ -295,7 +295,7 @@ TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
     press(KEY_A);
     press(KEY_RIGHT); // flag 2, so the page must not put the editor back to its start
     run();
-    ASSERT_NE(frm7_bg, nullptr);
+    ASSERT_TRUE(frm7_bg.held());
     Bitmap before = copy_screen();
 
     script::reset();
@@ -306,7 +306,7 @@ TEST_F(HelpFromMapScreen, CellEditorHelpLeavesTheEditorAsItWas)
             plat_poll();
     } catch (const ScriptExhausted &) {
     }
-    EXPECT_EQ(frm7_bg != nullptr, true) << "the Esc that closed the page closed the editor";
+    EXPECT_TRUE(frm7_bg.held()) << "the Esc that closed the page closed the editor";
     EXPECT_EQ(script::context(), "cell attribute editor"); // in front again
     EXPECT_EQ(differing(before.get()), 0);
     EXPECT_EQ(range(), (std::vector<int>{160, 140, 460, 220}));
@@ -378,7 +378,7 @@ TEST_F(HelpFromMapScreen, PaletteEditorHelpLeavesTheEditorAsItWas)
     press(KEY_F1);
     click(604, 456); // "Done" of the page, far outside the editor's pointer range
     passes();
-    EXPECT_NE(frm2_bg, nullptr);
+    EXPECT_TRUE(frm2_bg.held());
     EXPECT_EQ(differing(before.get()), 0);
     EXPECT_EQ(range(), (std::vector<int>{195, 70, 475, 280}));
     frm2_close();

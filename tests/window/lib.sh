@@ -197,6 +197,18 @@ quit_program() {
 cell() { echo "$((30 + 33 * $1 + 16)) $((52 + 33 * $2 + 16))"; }
 inside() { echo "$((30 + 33 * $1 + 8)) $((52 + 33 * $2 + 8))"; }
 
+# Paints cells (each given as "column row") with tile 1, which is all index 0
+# (black) at start-up: a click selects a cell, a second paints it. Waits until
+# the last one shows black.
+paint_cells() {
+    local c
+    for c in "$@"; do
+        click_at $(cell $c)
+        click_at $(cell $c)
+    done
+    wait_for_pixel $(inside ${!#}) "$BLACK"
+}
+
 # Xvfb and the program at scale 1, waiting until the map screen is shown.
 start_map_screen() {
     start_xvfb

@@ -6,13 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 start_map_screen
 
-# Tile 1 is all index 0 (black) at start-up; empty cells are dark.
-# Paint cells (1, 1) and (2, 2): a click selects, a second click paints.
-for c in "1 1" "2 2"; do
-    click_at $(cell $c)
-    click_at $(cell $c)
-done
-wait_for_pixel $(inside 2 2) "$BLACK"
+# Cells (1, 1) and (2, 2) painted with tile 1 (black); empty cells are dark.
+paint_cells "1 1" "2 2"
 expect_pixel $(inside 1 1) "$BLACK" "painted cell (1, 1)"
 expect_pixel $(inside 2 1) "$DARK" "empty cell (2, 1)"
 

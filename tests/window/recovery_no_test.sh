@@ -5,9 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 start_map_screen
-click_at $(cell 5 5)
-click_at $(cell 5 5)
-wait_for_pixel $(inside 5 5) "$BLACK"
+paint_cells "5 5"
 kill_and_restart_to_question "painting"
 # Esc answers No.
 press_key Escape

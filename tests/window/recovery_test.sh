@@ -19,11 +19,7 @@ wait_file() {
 # The same edits in every run: two cells painted, three pixels of tile 1, red
 # of index 0 up by five steps.
 edit() {
-    for c in "3 2" "10 7"; do
-        click_at $(cell $c)
-        click_at $(cell $c)
-    done
-    wait_for_pixel $(inside 10 7) "$BLACK"
+    paint_cells "3 2" "10 7"
     hold_key e
     wait_for_pixel 127 47 "$MEDIUM"
     for p in "0 0" "5 5" "10 3"; do

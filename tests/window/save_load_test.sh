@@ -6,12 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_map_screen
 
-# Tile 1 is black at start-up; a click selects a cell, a second paints it.
-for c in "3 2" "10 7"; do
-    click_at $(cell $c)
-    click_at $(cell $c)
-done
-wait_for_pixel $(inside 10 7) "$BLACK"
+paint_cells "3 2" "10 7"
 
 # F2: the selector opens with "No Files" in its name field (no map files yet).
 press_key F2

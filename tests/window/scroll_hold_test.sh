@@ -7,12 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_map_screen
 
-# Tile 1 is black at start-up; a click selects a cell, a second paints it.
-for c in "0 0" "3 0"; do
-    click_at $(cell $c)
-    click_at $(cell $c)
-done
-wait_for_pixel $(inside 3 0) "$BLACK"
+paint_cells "0 0" "3 0"
 
 # The ">" scroll button spans (618, 462)-(633, 477).
 xdotool mousemove 625 470
@@ -33,9 +28,7 @@ settled=$(compare -metric AE "$WORK/after_hold.png" "$WORK/shot.png" null: 2>&1 
 
 # Not at the map's end: paint the last whole view cell, and one click on ">"
 # still moves it one column to the left.
-click_at $(cell 16 0)
-click_at $(cell 16 0)
-wait_for_pixel $(inside 16 0) "$BLACK"
+paint_cells "16 0"
 click_at 625 470
 wait_for_pixel $(inside 15 0) "$BLACK"
 expect_pixel $(inside 16 0) "$DARK" "view cell (16, 0) after one more step"

@@ -7,10 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_map_screen
 
-# Paint cell (1, 1) with tile 1 (black): a click selects, a second paints.
-click_at $(cell 1 1)
-click_at $(cell 1 1)
-wait_for_pixel $(inside 1 1) "$BLACK"
+paint_cells "1 1"
 
 press_key v
 wait_for_pixel 200 146 "$MEDIUM" # the dialog's face, over an empty cell

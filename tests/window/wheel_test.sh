@@ -6,10 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_map_screen
 
-# Tile 1 is black at start-up; a click selects cell (1, 1), a second paints it.
-click_at $(cell 1 1)
-click_at $(cell 1 1)
-wait_for_pixel $(inside 1 1) "$BLACK"
+paint_cells "1 1"
 
 xdotool mousemove $(cell 8 6)
 sleep 0.1
