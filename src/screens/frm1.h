@@ -115,6 +115,23 @@ void frm1_redo();
 // covered and leaves the pointer confined to the whole screen.
 int frm1_menu(const char **list, int x, int y, int count);
 
+// One item of a map-screen menu, the one place for it: its caption, the command
+// it runs, and the key that runs the same command (the key table of frm1.cpp
+// names the key only, for its place in the order; 0: no key). A toggle also has
+// its caption while off (caption is the one while on) and the test of its state.
+struct Frm1MenuItem {
+    const char *caption;
+    void (*run)();
+    int keycode;
+    const char *caption_off = nullptr;
+    bool (*on)() = nullptr;
+};
+// The five lists (frm1_mnu2 .. frm1_mnu6) from the menus' items, the toggles'
+// captions by their state now: by frm1_init and by the two toggles.
+void frm1_menu_captions();
+// The command of the menu item whose key this is, or nullptr.
+void (*frm1_menu_command(int keycode))();
+
 // Open one menu and run the chosen item's command.
 void frm1_filemenu();
 void frm1_tilesmenu();

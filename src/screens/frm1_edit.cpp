@@ -421,7 +421,7 @@ void frm1_wheel(int notches)
 void frm1_togglegrid()
 {
     grid = grid == 1 ? 0 : 1;
-    frm1_mnu4[1] = grid == 1 ? "Grid     *  (G)" : "Grid        (G)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }
@@ -429,7 +429,7 @@ void frm1_togglegrid()
 void frm1_togglecurrent()
 {
     current_open = current_open == -1 ? 0 : -1;
-    frm1_mnu4[0] = current_open == -1 ? "Current  *  (C)" : "Current     (C)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }
