@@ -195,10 +195,17 @@ bool control_down()
 // The single-key commands, in the order a pass tests them. A key of a menu
 // item has no command here: it runs the item's (frm1_menu.cpp). Esc is the
 // File menu's Quit; the window's close button asks the same.
+// A key with Shift held at its press or its release runs shift_run when it has one.
 struct KeyCommand {
     int keycode;
     void (*run)() = nullptr;
+    void (*shift_run)() = nullptr;
 };
+
+bool shift_down()
+{
+    return plat_key(KEY_LSHIFT) || plat_key(KEY_RSHIFT);
+}
 
 const KeyCommand KEYS[] = {
     {KEY_MINUS_PAD, frm1_prevtile},
@@ -233,6 +240,18 @@ const KeyCommand KEYS[] = {
     {KEY_L, frm1_toggleplanes},
     {KEY_D, frm1_togglemarkers},
     {KEY_Y}, // Ctrl+Y redoes; Y alone does nothing
+    {KEY_B, frm1_fill, frm1_replace},
+    {KEY_R, frm1_togglerandom},
+    {KEY_1, [] { frm1_plane(0); }},
+    {KEY_2, [] { frm1_plane(1); }},
+    {KEY_3, [] { frm1_plane(2); }},
+    {KEY_4, [] { frm1_plane(3); }},
+    {KEY_5, [] { frm1_plane(4); }},
+    {KEY_6, [] { frm1_plane(5); }},
+    {KEY_7, [] { frm1_plane(6); }},
+    {KEY_8, [] { frm1_plane(7); }},
+    {KEY_9, [] { frm1_plane(8); }},
+    {KEY_0, [] { frm1_plane(9); }},
 };
 
 } // namespace
@@ -268,12 +287,16 @@ void frm1_pass()
 
     for (const KeyCommand &k : KEYS) {
         const int mods = frm1_history_mods(); // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo
+        const bool shift = shift_down();
         bool hit = keyhit(0, 0, 0, 0, k.keycode, "") != 0;
         if (k.keycode == KEY_ESC && plat_take_close_request())
             hit = true;
         if (!hit || frm1_history_key(k.keycode, mods))
             continue;
-        if (void (*run)() = k.run ? k.run : frm1_menu_command(k.keycode))
+        void (*run)() = k.run ? k.run : frm1_menu_command(k.keycode);
+        if (k.shift_run && (shift || shift_down()))
+            run = k.shift_run;
+        if (run)
             run();
     }
 }

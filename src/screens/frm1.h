@@ -1,12 +1,17 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
-// the map and the view; frm1_menu.cpp: the menu routine and the five lists'
+// the map and the view; frm1_tools.cpp: the one paint, the painting modes, fill,
+// replace, planes by number; frm1_menu.cpp: the menu routine and the five lists'
 // commands; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
 // that open other screens.
 #pragma once
 
 #include <allegro.h>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "model/map_tools.h"
 
 #include "ui/func.h"
 
@@ -95,6 +100,43 @@ void frm1_view_begin();
 void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(int cx, int cy));
 bool frm1_cell_has_data(const MapCell &cell);
 void frm1_marker(int cx, int cy);
+
+// --- painting tools (frm1_tools.cpp) -----------------------------------------
+
+// The painting mode, shown in the window's title: normal paints curtile; random
+// paints each cell with a tile drawn from the clipboard. More modes come after
+// these (FRM1_MODES counts them).
+enum Frm1Mode {
+    FRM1_NORMAL,
+    FRM1_RANDOM,
+    FRM1_MODES,
+};
+extern Frm1Mode frm1_mode;
+// The one place the mode changes: sets it and the window's title ("Gridloom",
+// "Gridloom - Random").
+void frm1_set_mode(Frm1Mode mode);
+// R: random mode on or off; with nothing copied, "Clipboard Is Empty!" and off.
+void frm1_togglerandom();
+// The generator of random mode, seeded from the system at start; tests fix it.
+void frm1_random_seed(uint32_t seed);
+
+// Every paint goes through here (a click on the selected cell, Space on a cell
+// or a block, fill, replace): each cell gets, in the current plane, curtile, or
+// in random mode a tile drawn from the clipboard (each of its cells once, so a
+// tile copied three times comes three times as often; a 0 empties the cell),
+// drawn in the order of the list. One history step (none when nothing
+// changed), then a redraw. No cells: nothing at all.
+void frm1_paint_cells(const std::vector<MapPos> &cells);
+// The highlighted block's cells row by row, or the selected cell alone.
+std::vector<MapPos> frm1_block_or_cell();
+// B: fill from the selected cell (4-connected, same tile number, current plane),
+// inside the block when one is highlighted, else over the whole map.
+void frm1_fill();
+// Shift+B: every cell of the current plane holding the selected cell's tile
+// number, inside the block when one is highlighted.
+void frm1_replace();
+// 1 .. 9, 0: plane n (0..9) becomes the current plane; redraw.
+void frm1_plane(int n);
 
 // --- undo and redo (frm1_history.cpp) ---------------------------------------
 
