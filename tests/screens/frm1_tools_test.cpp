@@ -171,7 +171,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Fill, ::testing::ValuesIn(FILL_CASES),
                          [](const ::testing::TestParamInfo<FillCase> &i) {
                              return "case" + std::to_string(i.index);
                          });
-});
 
 // The whole map, not only the view (18 x 12 cells of 32 x 32): a 64 x 64
 // map of one tile is filled to its last cell, plane 3 only.
