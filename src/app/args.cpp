@@ -18,6 +18,7 @@
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/snapshot.h"
 #include "model/state.h"
 #include "platform/dos.h"
@@ -117,13 +118,14 @@ bool open_tiles(const std::string &path)
 
 bool open_map(const std::string &path)
 {
-    MapData map;
-    MapResult r = map_read_data(path, map);
+    // Straight into the map's cells, as the editor's Load Map reads (no plain
+    // copy of its 6.9 MB between).
+    MapResult r = map_read_file(path);
     if (r == MAP_INVALID) {
         report(path, "Invalid Map Data File!");
         return false;
     }
-    if (r != MAP_OK || map_apply(map) != 0) {
+    if (r != MAP_OK) {
         report(path, "Unable To Load Map Data File!");
         return false;
     }

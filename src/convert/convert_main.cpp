@@ -103,8 +103,8 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     cmd_import->add_option("SHEET", im.sheet, "PNG picture of tiles side by side")->required();
     cmd_import
         ->add_option("--tile", tile_size,
-                     "tile size WxH, each side 4..64 (the picture's size "
-                     "must be a multiple)")
+                     "tile size WxH, each side 4..64 (whole tiles are taken; a "
+                     "partial last column or row is left out)")
         ->required()
         ->check(CLI::Validator(
             [](std::string &s) {

@@ -599,10 +599,10 @@ void write_bad_inputs(const std::string &dir)
 }
 
 const BadCase BAD_CASES[] = {
-    {"sheet no multiple of the tile",
-     {"import", "@odd.png", "--tile", "32x32"},
+    {"sheet smaller than a tile",
+     {"import", "@odd.png", "--tile", "48x48"},
      1,
-     "odd.png: the picture's size 40 x 32 is not a multiple of the tile size 32 x 32"},
+     "odd.png: the picture's size 40 x 32 holds no whole tile of 48 x 48"},
     {"300 tiles",
      {"import", "@many.png", "--tile", "4x4"},
      1,
@@ -971,6 +971,46 @@ const ImportCase IMPORT_CASES[] = {
          EXPECT_EQ(t.tile(1)[0], 40); // the grid's (40, 10, 23)
          EXPECT_EQ(t.tile(1)[4], 50); // (50, 12, 13)
          EXPECT_EQ(t.tile(1)[8], 9);
+     }},
+    {"--transparent on an indexed sheet: visible pixels of N go to the nearest other entry",
+     [] {
+         return make_png(
+             4, 4, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int y, uint8_t *p) {
+                 *p = uint8_t(x == 0 ? 7 : y == 0 ? 1 : 9);
+             },
+             grid_palette());
+     },
+     {"--transparent", "7"},
+     0,
+     "sheet.png: 4 visible pixels of entry 7 (see-through with --transparent) moved to entry 6, "
+     "the nearest other",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         for (int y = 0; y < 4; y++)
+             EXPECT_EQ(t.tile(1)[y], 6) << y; // the grid's (6, 1, 57), next to (7, 1, 56)
+         EXPECT_EQ(t.tile(1)[4], 1);
+         EXPECT_EQ(t.tile(1)[5], 9);
+     }},
+    {"a partial last column and row of tiles: left out, with a warning",
+     [] {
+         return make_png(
+             10, 9, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int y, uint8_t *p) {
+                 *p = uint8_t(x >= 8 || y >= 8 ? 99 : y / 4 * 2 + x / 4 + 1);
+             },
+             grid_palette());
+     },
+     {"--count", "3"},
+     0,
+     "wrote",
+     "warning: the picture's size 10 x 9 is not a multiple of the tile size 4 x 4; the last 2 "
+     "pixel column(s) and the last 1 pixel row(s) (26 pixels) are left out",
+     [](const TileSetData &t, const RGB *) {
+         ASSERT_EQ(t.count, 3);
+         EXPECT_EQ(t.tile(1)[0], 1);
+         EXPECT_EQ(t.tile(2)[15], 2);
+         EXPECT_EQ(t.tile(3)[0], 3); // the second row of tiles
      }},
     {"an index beyond the PLTE: damaged",
      [] {
