@@ -7,7 +7,8 @@
 #include <vector>
 
 // Reads the command line. Prints the usage or the version (stdout) and returns 0,
-// prints a clear error (stderr) and returns 2 for an unknown option, or returns
+// prints a clear error (stderr) and returns 2 for an unknown option, returns
+// versions_command's status for --versions and --restore, or returns
 // -1: then the files are kept for args_open_files and the process has moved to
 // the directory the editor works in (args_choose_work_dir).
 int args_parse(int argc, const char *const *argv);
@@ -47,4 +48,10 @@ extern std::string args_shared;
 // state. A file that cannot be read gets its reader's message box (and a line
 // on stderr); the state keeps what it had. Returns true when the tile set or
 // the map changed (the map screen then redraws). The list is emptied.
+// A Tiled map (.tmx, .tmj) is opened after them, its map, tile set and palette
+// at once, through the reader gridloom-convert's import-map uses.
 bool args_open_files();
+
+// The name a map opened from a Tiled map takes (MAP.mp beside it; "" when none
+// was), for the map screen to keep as its file name.
+extern std::string args_map_name;

@@ -597,13 +597,17 @@ std::string slot_dir(const std::string &root, int n)
 bool is_dir(const std::string &path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The lock file opened and locked, or -1 (held by another, or not possible).
+// The lock file opened and locked, or -1 (held by another, or not possible). The
+// folder and the file pass the state folder's checks (state_dir.h).
 int take_lock(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!state_make_dirs(dir))
+        return -1;
+    state_tighten_files(dir); // a copy left by an older editor may be looser
+    int fd = state_open_file(dir + "/" + LOCK_NAME, O_RDWR | O_CREAT);
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -701,7 +705,7 @@ void recovery_release(RecoverySlot &slot)
 
 bool recovery_held(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;

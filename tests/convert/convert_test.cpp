@@ -21,9 +21,11 @@
 
 #include "convert/convert.h"
 #include "convert/convert_common.h"
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
+#include "formats/replaced_store.h"
+#include "formats/state_dir.h"
 #include "formats/tile_list.h"
 #include "test_support.h"
 
@@ -1277,4 +1279,32 @@ TEST(Convert, KilledExportNeverLeavesANewMapBesideAnOldSheet)
     }
     // Some rounds get as far as the map (the test sees both sides).
     RecordProperty("new_maps", new_maps);
+}
+
+// An export over an older output keeps that output as a version; when it cannot
+// be kept (here a state folder that is a link), the export still writes its
+// output and says so in one line on stderr.
+TEST(Convert, AVersionThatCannotBeKeptIsOneLineOnStderr)
+{
+    Fixture f;
+    std::string old_state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    std::string state = make_temp_dir(), elsewhere = make_temp_dir();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    Result first = f.export_as("tmx"); // the fixture's map has a warning of its own
+    ASSERT_EQ(first.status, 0);
+    Result again = f.export_as("tmx");
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, first.err); // kept: nothing more to say
+    ASSERT_EQ(replaced_versions(f.at("level.tmx")).size(), 1u);
+
+    state_remove_tree(state + "/gridloom");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (state + "/gridloom").c_str()), 0);
+    Result r = f.export_as("tmx");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              first.err +
+                  "gridloom-convert: could not keep the replaced version of an output (state "
+                  "folder is a link); the output was written\n");
+    EXPECT_TRUE(state_list(elsewhere).empty());
+    setenv("XDG_STATE_HOME", old_state.c_str(), 1);
 }
