@@ -60,7 +60,8 @@ const std::vector<MonkeyScreen> screens = {
      {KEY_UP,        KEY_DOWN,     KEY_LEFT,   KEY_RIGHT, KEY_PGUP,  KEY_PGDN,      KEY_HOME,
       KEY_END,       KEY_SPACE,    KEY_Z,      KEY_G,     KEY_C,     KEY_OPENBRACE, KEY_CLOSEBRACE,
       KEY_MINUS_PAD, KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,   KEY_ENTER, KEY_SLASH,     KEY_F,
-      KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D}},
+      KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D,         KEY_B,
+      KEY_B,         KEY_R,        KEY_1,      KEY_2,     KEY_5,     KEY_9,         KEY_0}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
@@ -80,7 +81,8 @@ const std::vector<MonkeyScreen> screens = {
     {"file selector", KEY_F4, {}},
     {"file selector", KEY_F5, {}},
     {"tile copy dialog", 0, {KEY_ENTER, KEY_ESC}},
-    {"help", KEY_F1, {KEY_ENTER, KEY_ESC}},
+    {"help", KEY_F1, {KEY_ENTER, KEY_ESC, KEY_PGDN, KEY_PGUP}},
+    {"overview", KEY_O, {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_ENTER, KEY_ESC, KEY_O, KEY_F1}},
     {"about panel", 0, {KEY_ENTER, KEY_ESC}},
 };
 
@@ -179,6 +181,36 @@ void key_press(int scancode)
     script::key_up(scancode);
 }
 
+// On the map screen: a block Shift-clicked in the view and copied (Control +
+// Insert), then now and then random mode (R) and a paint, fill or replace
+// that draws from the copy. Left to chance, a copy is too rare for that.
+void paint_from_copy()
+{
+    auto view_point = [](int &x, int &y) {
+        x = 30 + pick(570);
+        y = 52 + pick(390);
+    };
+    int x, y;
+    view_point(x, y);
+    script::click(x, y);
+    script::key_down(KEY_LSHIFT);
+    view_point(x, y);
+    script::click(x, y);
+    script::key_up(KEY_LSHIFT);
+    script::key_down(KEY_LCONTROL);
+    key_press(KEY_INSERT);
+    script::key_up(KEY_LCONTROL);
+    if (chance(70))
+        key_press(KEY_R);
+    const int then[] = {KEY_B, KEY_SPACE, KEY_B};
+    const bool shift = chance(20); // Shift+B replaces
+    if (shift)
+        script::key_down(KEY_LSHIFT);
+    key_press(then[pick(3)]);
+    if (shift)
+        script::key_up(KEY_LSHIFT);
+}
+
 // One event: a few steps of what a person does.
 void one_event()
 {
@@ -216,7 +248,10 @@ void one_event()
         int mod = chance(60) ? (chance(50) ? KEY_LSHIFT : KEY_RSHIFT)
                              : (chance(50) ? KEY_LCONTROL : KEY_RCONTROL);
         script::key_down(mod);
-        if (chance(60)) {
+        const bool shift = mod == KEY_LSHIFT || mod == KEY_RSHIFT;
+        if (shift && chance(25)) {
+            key_press(KEY_B); // replace
+        } else if (chance(60)) {
             random_point(x, y);
             script::click(x, y);
         } else {
@@ -231,7 +266,9 @@ void one_event()
         }
         script::key_up(mod);
     } else if (r < 80) { // a key of the screen in front
-        if (front && !front->keys.empty() && chance(75))
+        if (front && std::string(front->context) == "map screen" && chance(6))
+            paint_from_copy();
+        else if (front && !front->keys.empty() && chance(75))
             key_press(front->keys[static_cast<size_t>(pick(static_cast<int>(front->keys.size())))]);
         else
             key_press(common_keys[static_cast<size_t>(pick(static_cast<int>(common_keys.size())))]);
@@ -368,6 +405,13 @@ std::string broken_invariant()
     if (frm1_clipfilled &&
         (frm1_clipw < 0 || frm1_clipw >= CLIP_MAX || frm1_cliph < 0 || frm1_cliph >= CLIP_MAX))
         return bad("clipboard extent %d x %d", frm1_clipw, frm1_cliph);
+    if (frm1_mode != FRM1_NORMAL && frm1_mode != FRM1_RANDOM)
+        return bad("painting mode %d%.0d", frm1_mode, 0);
+    if (frm1_mode == FRM1_RANDOM && !frm1_clipfilled)
+        return bad("random mode with nothing copied%.0d%.0d", 0, 0);
+    if (script::window_title() != (frm1_mode == FRM1_RANDOM ? "Gridloom - Random" : "Gridloom"))
+        return "window title \"" + script::window_title() + "\" in mode " +
+               std::to_string(frm1_mode);
     if (curcol_lb < 0 || curcol_lb > 255 || curcol_rb < 0 || curcol_rb > 255)
         return bad("drawing colours %d, %d", curcol_lb, curcol_rb);
     const size_t bytes = static_cast<size_t>(tilesize_x) * tilesize_y;

@@ -40,7 +40,7 @@ void hold_in_cell(int cx, int cy, int button)
 }
 
 // Every cell of the block, or the selected cell when there is none, gets t in
-// the current plane.
+// the current plane (set to zero; paints go through frm1_paint_cells).
 void set_block_or_cell(int t)
 {
     if (highlight == -1) {
@@ -95,6 +95,7 @@ void frm1_edit_reset()
     frm1_clipfilled = false;
     frm1_clipw = frm1_cliph = 0;
     dragging = false;
+    frm1_set_mode(FRM1_NORMAL); // nothing copied: nothing to draw from
 }
 
 // --- visible range -------------------------------------------------------
@@ -182,10 +183,7 @@ void frm1_cells(int mx, int my, int mb)
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
         } else {
-            history_begin_cells(c, r, c, r);
-            mapinfo[c][r].plane[curdepth] = curtile;
-            history_commit();
-            frm1_redraw();
+            frm1_paint_cells({{c, r}});
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
         }
@@ -208,8 +206,7 @@ void frm1_cells(int mx, int my, int mb)
 
 void frm1_paint()
 {
-    set_block_or_cell(curtile);
-    frm1_redraw();
+    frm1_paint_cells(frm1_block_or_cell());
 }
 
 void frm1_zero()
@@ -421,7 +418,7 @@ void frm1_wheel(int notches)
 void frm1_togglegrid()
 {
     grid = grid == 1 ? 0 : 1;
-    frm1_mnu4[1] = grid == 1 ? "Grid     *  (G)" : "Grid        (G)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }
@@ -429,7 +426,7 @@ void frm1_togglegrid()
 void frm1_togglecurrent()
 {
     current_open = current_open == -1 ? 0 : -1;
-    frm1_mnu4[0] = current_open == -1 ? "Current  *  (C)" : "Current     (C)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }
