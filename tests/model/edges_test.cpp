@@ -35,10 +35,14 @@ const Case cases[] = {
     // A fill of the floor of a walled room: the members outside the walls keep
     // their tiles, the walls stay as they are.
     {"fill_walled",
-     {"#########", "#wwwwww##", "#wPPPPw##", "#wPPwPw##", "#wPPPPw.#", "#wwvwww##",
-      "#########"}},
+     {"#########", "#wwwwww##", "#wPPPPw##", "#wPPwPw##", "#wPPPPw.#", "#wwvwww##", "#########"}},
     {"diagonal_gap", {"......", ".PP...", ".PP...", "...##.", "...##.", "......"}},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const int FIRST = 5;
 const int PLANE = 2;
@@ -135,8 +139,8 @@ TEST_P(EdgesRule, EveryCellFollowsTheRuleAroundTheTouchedCells)
                         (c.rows[ty][tx] == 'P' || c.rows[ty][tx] == 'Z'))
                         near = true;
                 }
-            int want = near && member[x][y] ? expected_tile(member, w, h, count, x, y)
-                                            : before[x][y];
+            int want =
+                near && member[x][y] ? expected_tile(member, w, h, count, x, y) : before[x][y];
             EXPECT_EQ(mapinfo[x][y].plane[PLANE], want) << "cell " << x << "," << y;
             EXPECT_EQ(mapinfo[x][y].plane[PLANE - 1], 1000 + x);
             EXPECT_EQ(mapinfo[x][y].plane[PLANE + 1], FIRST);
