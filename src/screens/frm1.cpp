@@ -236,7 +236,7 @@ const KeyCommand KEYS_AFTER_ESC[] = {
     {KEY_Z, frm1_zero},           {KEY_N, frm1_cmd_newmap},     {KEY_P, frm1_cmd_palette},
     {KEY_F1, frm1_cmd_help},      {KEY_F2, frm1_cmd_savemap},   {KEY_F3, frm1_cmd_loadmap},
     {KEY_F4, frm1_cmd_savetiles}, {KEY_F5, frm1_cmd_loadtiles}, {KEY_ENTER, frm1_pickup},
-    {KEY_L, frm1_toggleplanes},   {KEY_D, frm1_togglemarkers},
+    {KEY_L, frm1_toggleplanes},   {KEY_D, frm1_togglemarkers},  {KEY_U, frm1_toggleedges},
 };
 
 } // namespace

@@ -96,6 +96,26 @@ void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(in
 bool frm1_cell_has_data(const MapCell &cell);
 void frm1_marker(int cx, int cy);
 
+// --- edges mode (frm1_edges.cpp) --------------------------------------------
+
+struct EdgeCells;
+// 0 while off, else the size of the edge set in use (EDGES_16, EDGES_47, from
+// curtile on); shown in the window's title.
+extern int frm1_edges;
+void frm1_setedges(int count);
+// U: off -> 16 -> 47 -> off; a set that would run past the last tile is
+// refused with a message and the mode is off.
+void frm1_toggleedges();
+// Before an edit: false (with the message, the mode turned off) when the set no
+// longer fits the tile set, and then the edit is not made.
+bool frm1_edges_ready();
+// The rectangle an edit of x1..x2, y1..y2 may change in edges mode: a cell more
+// on each side, cut to the map (unchanged while the mode is off).
+void frm1_edges_grow(int &x1, int &y1, int &x2, int &y2);
+// After an edit: the members among the touched cells and their eight
+// neighbours drawn by the set's rule (nothing while the mode is off).
+void frm1_edges_after(const EdgeCells &touched);
+
 // --- undo and redo (frm1_history.cpp) ---------------------------------------
 
 // Ctrl and Shift as they are now, for frm1_history_key when the key is up.

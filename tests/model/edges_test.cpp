@@ -76,11 +76,11 @@ int expected_tile(const std::vector<std::vector<bool>> &member, int w, int h, in
     return -1;
 }
 
-class EdgesRule : public ::testing::TestWithParam<std::tuple<int, Case>>
+class EdgeRule : public ::testing::TestWithParam<std::tuple<int, Case>>
 {
 };
 
-TEST_P(EdgesRule, EveryCellFollowsTheRuleAroundTheTouchedCells)
+TEST_P(EdgeRule, EveryCellFollowsTheRuleAroundTheTouchedCells)
 {
     const int count = std::get<0>(GetParam());
     const Case &c = std::get<1>(GetParam());
@@ -151,7 +151,7 @@ TEST_P(EdgesRule, EveryCellFollowsTheRuleAroundTheTouchedCells)
     mapsize_x = mapsize_y = MAP_MAX;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EdgesRule,
+INSTANTIATE_TEST_SUITE_P(Fixtures, EdgeRule,
                          ::testing::Combine(::testing::Values(16, 47), ::testing::ValuesIn(cases)),
                          [](const auto &info) {
                              return std::string(std::get<1>(info.param).name) + "_" +
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EdgesRule,
                          });
 
 // A few places by name, so the table above cannot agree with a wrong rule.
-TEST(Edges, KnownPlaces)
+TEST(EdgeRules, KnownPlaces)
 {
     EXPECT_EQ(edges_blob_index(0), 0);
     EXPECT_EQ(edges_blob_index(255), 46);
