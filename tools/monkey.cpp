@@ -60,7 +60,7 @@ const std::vector<MonkeyScreen> screens = {
      {KEY_UP,        KEY_DOWN,     KEY_LEFT,   KEY_RIGHT, KEY_PGUP,  KEY_PGDN,      KEY_HOME,
       KEY_END,       KEY_SPACE,    KEY_Z,      KEY_G,     KEY_C,     KEY_OPENBRACE, KEY_CLOSEBRACE,
       KEY_MINUS_PAD, KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,   KEY_ENTER, KEY_SLASH,     KEY_F,
-      KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D}},
+      KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D,         KEY_U}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
