@@ -49,22 +49,7 @@ void frm1_init()
     frm1_obj8 = {22, 462, 37, 477, "<"};
     frm1_obj9 = {618, 462, 633, 477, ">"};
 
-    frm1_mnu2[0] = "New Map     (N)";
-    frm1_mnu2[1] = "Save Map   (F2)";
-    frm1_mnu2[2] = "Load Map   (F3)";
-    frm1_mnu2[3] = "Quit      (ESC)";
-    frm1_mnu3[0] = "Edit Image   (E)";
-    frm1_mnu3[1] = "Save Tiles  (F4)";
-    frm1_mnu3[2] = "Load Tiles  (F5)";
-    frm1_mnu3[3] = "Choose       (I)";
-    frm1_mnu3[4] = "Palette      (P)";
-    frm1_mnu4[0] = current_open == -1 ? "Current  *  (C)" : "Current     (C)";
-    frm1_mnu4[1] = grid == 1 ? "Grid     *  (G)" : "Grid        (G)";
-    frm1_mnu4[2] = "Variables   (V)";
-    frm1_mnu5[0] = "Help  (F1)";
-    frm1_mnu5[1] = "About  (?)";
-    frm1_mnu6[0] = "Set To Zero    (Z)";
-    frm1_mnu6[1] = "Advanced Edit  (A)";
+    frm1_menu_captions();
 
     set_screen_range(0, 0, 639, 479);
     plat_position_mouse(320, 240);
@@ -207,14 +192,22 @@ bool control_down()
     return plat_key(KEY_LCONTROL) || plat_key(KEY_RCONTROL);
 }
 
-// The single-key commands, in the order a pass tests them. Esc is not here:
-// it shares its place in the order with the window's close button.
+// The single-key commands, in the order a pass tests them. A key of a menu
+// item has no command here: it runs the item's (frm1_menu.cpp). Esc is the
+// File menu's Quit; the window's close button asks the same.
+// A key with Shift held at its press or its release runs shift_run when it has one.
 struct KeyCommand {
     int keycode;
-    void (*run)();
+    void (*run)() = nullptr;
+    void (*shift_run)() = nullptr;
 };
 
-const KeyCommand KEYS_BEFORE_ESC[] = {
+bool shift_down()
+{
+    return plat_key(KEY_LSHIFT) || plat_key(KEY_RSHIFT);
+}
+
+const KeyCommand KEYS[] = {
     {KEY_MINUS_PAD, frm1_prevtile},
     {KEY_PLUS_PAD, frm1_nexttile},
     {KEY_OPENBRACE, frm1_prevplane},
@@ -228,15 +221,38 @@ const KeyCommand KEYS_BEFORE_ESC[] = {
     {KEY_HOME, [] { frm1_cursor(KEY_HOME); }},
     {KEY_END, [] { frm1_cursor(KEY_END); }},
     {KEY_SPACE, frm1_paint},
-};
-
-const KeyCommand KEYS_AFTER_ESC[] = {
-    {KEY_E, frm1_cmd_editimage},  {KEY_I, frm1_cmd_browser},    {KEY_G, frm1_togglegrid},
-    {KEY_C, frm1_togglecurrent},  {KEY_V, frm1_cmd_sizes},      {KEY_A, frm1_cmd_attributes},
-    {KEY_Z, frm1_zero},           {KEY_N, frm1_cmd_newmap},     {KEY_P, frm1_cmd_palette},
-    {KEY_F1, frm1_cmd_help},      {KEY_F2, frm1_cmd_savemap},   {KEY_F3, frm1_cmd_loadmap},
-    {KEY_F4, frm1_cmd_savetiles}, {KEY_F5, frm1_cmd_loadtiles}, {KEY_ENTER, frm1_pickup},
-    {KEY_L, frm1_toggleplanes},   {KEY_D, frm1_togglemarkers},  {KEY_U, frm1_toggleedges},
+    {KEY_ESC},
+    {KEY_E},
+    {KEY_I},
+    {KEY_G},
+    {KEY_C},
+    {KEY_V},
+    {KEY_A},
+    {KEY_Z},
+    {KEY_N},
+    {KEY_P},
+    {KEY_F1},
+    {KEY_F2},
+    {KEY_F3},
+    {KEY_F4},
+    {KEY_F5},
+    {KEY_ENTER, frm1_pickup},
+    {KEY_L, frm1_toggleplanes},
+    {KEY_D, frm1_togglemarkers},
+    {KEY_Y}, // Ctrl+Y redoes; Y alone does nothing
+    {KEY_B, frm1_fill, frm1_replace},
+    {KEY_R, frm1_togglerandom},
+    {KEY_1, [] { frm1_plane(0); }},
+    {KEY_2, [] { frm1_plane(1); }},
+    {KEY_3, [] { frm1_plane(2); }},
+    {KEY_4, [] { frm1_plane(3); }},
+    {KEY_5, [] { frm1_plane(4); }},
+    {KEY_6, [] { frm1_plane(5); }},
+    {KEY_7, [] { frm1_plane(6); }},
+    {KEY_8, [] { frm1_plane(7); }},
+    {KEY_9, [] { frm1_plane(8); }},
+    {KEY_0, [] { frm1_plane(9); }},
+    {KEY_U, frm1_toggleedges},
 };
 
 } // namespace
@@ -249,7 +265,7 @@ void frm1_pass()
     frm1_cells(mx, my, mb);
 
     if (clicked(frm1_obj1) || keyhit(frm1_obj1, KEY_SLASH))
-        frm1_cmd_about();
+        frm1_menu_command(KEY_SLASH)();
     if (clicked(frm1_obj2) || keyhit(frm1_obj2, KEY_F))
         frm1_filemenu();
     if (clicked(frm1_obj3) || keyhit(frm1_obj3, KEY_T))
@@ -270,23 +286,20 @@ void frm1_pass()
     if (plat_key(KEY_INSERT))
         frm1_paste();
 
-    for (const KeyCommand &k : KEYS_BEFORE_ESC)
-        if (keyhit(0, 0, 0, 0, k.keycode, ""))
-            k.run();
-    // The window's close button asks the quit question, as Esc does.
-    bool esc = keyhit(0, 0, 0, 0, KEY_ESC, "") != 0;
-    if (plat_take_close_request())
-        esc = true;
-    if (esc)
-        frm1_quit();
-    for (const KeyCommand &k : KEYS_AFTER_ESC) {
-        const int mods = frm1_history_mods(); // Ctrl+Z undoes, Ctrl+Shift+Z redoes
-        if (keyhit(0, 0, 0, 0, k.keycode, "") && !frm1_history_key(k.keycode, mods))
-            k.run();
+    for (const KeyCommand &k : KEYS) {
+        const int mods = frm1_history_mods(); // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo
+        const bool shift = shift_down();
+        bool hit = keyhit(0, 0, 0, 0, k.keycode, "") != 0;
+        if (k.keycode == KEY_ESC && plat_take_close_request())
+            hit = true;
+        if (!hit || frm1_history_key(k.keycode, mods))
+            continue;
+        void (*run)() = k.run ? k.run : frm1_menu_command(k.keycode);
+        if (k.shift_run && (shift || shift_down()))
+            run = k.shift_run;
+        if (run)
+            run();
     }
-    const int mods = frm1_history_mods(); // Ctrl+Y redoes; Y alone does nothing
-    if (keyhit(0, 0, 0, 0, KEY_Y, ""))
-        frm1_history_key(KEY_Y, mods);
 }
 
 void frm1_handle()

@@ -1,12 +1,17 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
-// the map and the view; frm1_menu.cpp: the menu routine and the five lists'
+// the map and the view; frm1_tools.cpp: the one paint, the painting modes, fill,
+// replace, planes by number; frm1_menu.cpp: the menu routine and the five lists'
 // commands; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
 // that open other screens.
 #pragma once
 
 #include <allegro.h>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "model/map_tools.h"
 
 #include "ui/func.h"
 
@@ -96,18 +101,57 @@ void frm1_planes_cell(const MapCell &cell, int cx, int cy, void (*empty_cell)(in
 bool frm1_cell_has_data(const MapCell &cell);
 void frm1_marker(int cx, int cy);
 
+// --- painting tools (frm1_tools.cpp) -----------------------------------------
+
+// The painting mode, shown in the window's title: normal paints curtile; random
+// paints each cell with a tile drawn from the clipboard; the edges modes paint
+// curtile and draw the edge set's members around (frm1_edges.cpp). More modes
+// come after these (FRM1_MODES counts them).
+enum Frm1Mode {
+    FRM1_NORMAL,
+    FRM1_RANDOM,
+    FRM1_EDGES16,
+    FRM1_EDGES47,
+    FRM1_MODES,
+};
+extern Frm1Mode frm1_mode;
+// The one place the mode changes: sets it and the window's title ("Gridloom",
+// "Gridloom - Random", "Gridloom - Edges 16", "Gridloom - Edges 47").
+void frm1_set_mode(Frm1Mode mode);
+// R: random mode on or off; with nothing copied, "Clipboard Is Empty!" and off.
+void frm1_togglerandom();
+// The generator of random mode, seeded from the system at start; tests fix it.
+void frm1_random_seed(uint32_t seed);
+
+// Every paint goes through here (a click on the selected cell, Space on a cell
+// or a block, fill, replace): each cell gets, in the current plane, curtile, or
+// in random mode a tile drawn from the clipboard (each of its cells once, so a
+// tile copied three times comes three times as often; a 0 empties the cell),
+// drawn in the order of the list. One history step (none when nothing
+// changed), then a redraw. No cells: nothing at all.
+void frm1_paint_cells(const std::vector<MapPos> &cells);
+// The highlighted block's cells row by row, or the selected cell alone.
+std::vector<MapPos> frm1_block_or_cell();
+// B: fill from the selected cell (4-connected, same tile number, current plane),
+// inside the block when one is highlighted, else over the whole map.
+void frm1_fill();
+// Shift+B: every cell of the current plane holding the selected cell's tile
+// number, inside the block when one is highlighted.
+void frm1_replace();
+// 1 .. 9, 0: plane n (0..9) becomes the current plane; redraw.
+void frm1_plane(int n);
+
 // --- edges mode (frm1_edges.cpp) --------------------------------------------
 
 struct EdgeCells;
-// 0 while off, else the size of the edge set in use (EDGES_16, EDGES_47, from
-// curtile on); shown in the window's title.
-extern int frm1_edges;
-void frm1_setedges(int count);
-// U: off -> 16 -> 47 -> off; a set that would run past the last tile is
-// refused with a message and the mode is off.
+// 0 unless an edges mode is on, else the size of its edge set (EDGES_16,
+// EDGES_47), which starts at curtile.
+int frm1_edges();
+// U: off -> 16 -> 47 -> off (from random mode: 16); a set that would run past
+// the last tile is refused with a message and the mode is normal.
 void frm1_toggleedges();
-// Before an edit: false (with the message, the mode turned off) when the set no
-// longer fits the tile set, and then the edit is not made.
+// Before an edit: false (with the message, the mode back to normal) when the
+// set no longer fits the tile set, and then the edit is not made.
 bool frm1_edges_ready();
 // The rectangle an edit of x1..x2, y1..y2 may change in edges mode: a cell more
 // on each side, cut to the map (unchanged while the mode is off).
@@ -134,6 +178,23 @@ void frm1_redo();
 // 1-based number of the chosen item, or 0 when cancelled. Puts back what it
 // covered and leaves the pointer confined to the whole screen.
 int frm1_menu(const char **list, int x, int y, int count);
+
+// One item of a map-screen menu, the one place for it: its caption, the command
+// it runs, and the key that runs the same command (the key table of frm1.cpp
+// names the key only, for its place in the order; 0: no key). A toggle also has
+// its caption while off (caption is the one while on) and the test of its state.
+struct Frm1MenuItem {
+    const char *caption;
+    void (*run)();
+    int keycode;
+    const char *caption_off = nullptr;
+    bool (*on)() = nullptr;
+};
+// The five lists (frm1_mnu2 .. frm1_mnu6) from the menus' items, the toggles'
+// captions by their state now: by frm1_init and by the two toggles.
+void frm1_menu_captions();
+// The command of the menu item whose key this is, or nullptr.
+void (*frm1_menu_command(int keycode))();
 
 // Open one menu and run the chosen item's command.
 void frm1_filemenu();

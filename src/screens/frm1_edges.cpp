@@ -11,8 +11,6 @@
 #include "platform/platform.h"
 #include "screens/frm1.h"
 
-int frm1_edges = 0;
-
 namespace
 {
 
@@ -29,32 +27,31 @@ void refuse(int count)
 
 } // namespace
 
-void frm1_setedges(int count)
+int frm1_edges()
 {
-    frm1_edges = count;
-    plat_set_title(count == EDGES_16   ? "Gridloom - Edges 16"
-                   : count == EDGES_47 ? "Gridloom - Edges 47"
-                                       : "Gridloom");
+    return frm1_mode == FRM1_EDGES16 ? EDGES_16 : frm1_mode == FRM1_EDGES47 ? EDGES_47 : 0;
 }
 
 void frm1_toggleedges()
 {
-    const int next = frm1_edges == 0 ? EDGES_16 : frm1_edges == EDGES_16 ? EDGES_47 : 0;
+    const int next = frm1_edges() == 0 ? EDGES_16 : frm1_edges() == EDGES_16 ? EDGES_47 : 0;
     if (next && !set_fits(next)) {
-        frm1_setedges(0);
+        frm1_set_mode(FRM1_NORMAL);
         refuse(next);
     } else {
-        frm1_setedges(next);
+        frm1_set_mode(next == EDGES_16   ? FRM1_EDGES16
+                      : next == EDGES_47 ? FRM1_EDGES47
+                                         : FRM1_NORMAL);
     }
     frm1_redraw();
 }
 
 bool frm1_edges_ready()
 {
-    if (!frm1_edges || set_fits(frm1_edges))
+    const int count = frm1_edges();
+    if (!count || set_fits(count))
         return true;
-    const int count = frm1_edges;
-    frm1_setedges(0);
+    frm1_set_mode(FRM1_NORMAL);
     refuse(count);
     frm1_redraw();
     return false;
@@ -62,7 +59,7 @@ bool frm1_edges_ready()
 
 void frm1_edges_grow(int &x1, int &y1, int &x2, int &y2)
 {
-    if (!frm1_edges)
+    if (!frm1_edges())
         return;
     EdgeCells touched{x1, y1, x2, y2, nullptr};
     edges_reach(touched, x1, y1, x2, y2);
@@ -70,6 +67,6 @@ void frm1_edges_grow(int &x1, int &y1, int &x2, int &y2)
 
 void frm1_edges_after(const EdgeCells &touched)
 {
-    if (frm1_edges)
-        edges_redraw(curdepth, curtile, frm1_edges, touched);
+    if (frm1_edges())
+        edges_redraw(curdepth, curtile, frm1_edges(), touched);
 }

@@ -41,8 +41,8 @@ void hold_in_cell(int cx, int cy, int button)
 }
 
 // Every cell of the block, or the selected cell when there is none, gets t in
-// the current plane (in edges mode, then the members around them are drawn
-// again), as one step.
+// the current plane (set to zero: paints go through frm1_paint_cells); in edges
+// mode the members around them are drawn again. One step.
 void set_block_or_cell(int t)
 {
     if (!frm1_edges_ready())
@@ -61,19 +61,6 @@ void set_block_or_cell(int t)
         for (int y = y1; y <= y2; y++)
             mapinfo[x][y].plane[curdepth] = t;
     frm1_edges_after(EdgeCells{x1, y1, x2, y2, nullptr});
-    history_commit();
-}
-
-// A click on the selected cell (c, r): it gets curtile, as one step.
-void set_cell(int c, int r)
-{
-    if (!frm1_edges_ready())
-        return;
-    int rx1 = c, ry1 = r, rx2 = c, ry2 = r;
-    frm1_edges_grow(rx1, ry1, rx2, ry2);
-    history_begin_cells(rx1, ry1, rx2, ry2);
-    mapinfo[c][r].plane[curdepth] = curtile;
-    frm1_edges_after(EdgeCells{c, r, c, r, nullptr});
     history_commit();
 }
 
@@ -117,7 +104,7 @@ void frm1_edit_reset()
     frm1_clipfilled = false;
     frm1_clipw = frm1_cliph = 0;
     dragging = false;
-    frm1_setedges(0);
+    frm1_set_mode(FRM1_NORMAL); // nothing copied: nothing to draw from
 }
 
 // --- visible range -------------------------------------------------------
@@ -205,8 +192,7 @@ void frm1_cells(int mx, int my, int mb)
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
         } else {
-            set_cell(c, r);
-            frm1_redraw();
+            frm1_paint_cells({{c, r}});
             hold_in_cell(cx, cy, 1);
             confine_to_screen();
         }
@@ -229,8 +215,7 @@ void frm1_cells(int mx, int my, int mb)
 
 void frm1_paint()
 {
-    set_block_or_cell(curtile);
-    frm1_redraw();
+    frm1_paint_cells(frm1_block_or_cell());
 }
 
 void frm1_zero()
@@ -442,7 +427,7 @@ void frm1_wheel(int notches)
 void frm1_togglegrid()
 {
     grid = grid == 1 ? 0 : 1;
-    frm1_mnu4[1] = grid == 1 ? "Grid     *  (G)" : "Grid        (G)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }
@@ -450,7 +435,7 @@ void frm1_togglegrid()
 void frm1_togglecurrent()
 {
     current_open = current_open == -1 ? 0 : -1;
-    frm1_mnu4[0] = current_open == -1 ? "Current  *  (C)" : "Current     (C)";
+    frm1_menu_captions();
     confine_to_screen();
     frm1_redraw();
 }

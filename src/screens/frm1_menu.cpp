@@ -89,83 +89,131 @@ int frm1_menu(const char **list, int x, int y, int count)
     return cancelled ? 0 : chosen + 1;
 }
 
+// --- the five lists -------------------------------------------------------
+
+namespace
+{
+
+bool current_shown()
+{
+    return current_open == -1;
+}
+
+bool gap_on()
+{
+    return grid == 1;
+}
+
+const Frm1MenuItem FILE_ITEMS[] = {
+    {"New Map     (N)", frm1_cmd_newmap, KEY_N},
+    {"Save Map   (F2)", frm1_cmd_savemap, KEY_F2},
+    {"Load Map   (F3)", frm1_cmd_loadmap, KEY_F3},
+    {"Quit      (ESC)", frm1_quit, KEY_ESC},
+};
+const Frm1MenuItem TILES_ITEMS[] = {
+    {"Edit Image   (E)", frm1_cmd_editimage, KEY_E},
+    {"Save Tiles  (F4)", frm1_cmd_savetiles, KEY_F4},
+    {"Load Tiles  (F5)", frm1_cmd_loadtiles, KEY_F5},
+    {"Choose       (I)", frm1_cmd_browser, KEY_I},
+    {"Palette      (P)", frm1_cmd_palette, KEY_P},
+};
+const Frm1MenuItem MISC_ITEMS[] = {
+    {"Current  *  (C)", frm1_togglecurrent, KEY_C, "Current     (C)", current_shown},
+    {"Grid     *  (G)", frm1_togglegrid, KEY_G, "Grid        (G)", gap_on},
+    {"Variables   (V)", frm1_cmd_sizes, KEY_V},
+};
+// About's key is the title bar's, tested with the bar's rectangle.
+const Frm1MenuItem HELP_ITEMS[] = {
+    {"Help  (F1)", frm1_cmd_help, KEY_F1},
+    {"About  (?)", frm1_cmd_about, KEY_SLASH},
+};
+const Frm1MenuItem CELL_ITEMS[] = {
+    {"Set To Zero    (Z)", frm1_zero, KEY_Z},
+    {"Advanced Edit  (A)", frm1_cmd_attributes, KEY_A},
+};
+
+struct Menu {
+    const Frm1MenuItem *items;
+    int count;
+    const char **captions; // the list frm1_menu shows
+    int x, y;              // the panel's top-left corner (the cell pop-up's is the pointer's)
+};
+
+template <size_t N, size_t M>
+constexpr Menu menu_of(const Frm1MenuItem (&items)[N], const char *(&captions)[M], int x, int y)
+{
+    static_assert(N == M, "one caption per item");
+    return {items, static_cast<int>(N), captions, x, y};
+}
+
+const Menu MENUS[] = {
+    menu_of(FILE_ITEMS, frm1_mnu2, 15, 45),  menu_of(TILES_ITEMS, frm1_mnu3, 60, 45),
+    menu_of(MISC_ITEMS, frm1_mnu4, 115, 45), menu_of(HELP_ITEMS, frm1_mnu5, 160, 45),
+    menu_of(CELL_ITEMS, frm1_mnu6, 0, 0),
+};
+enum { FILE_MENU, TILES_MENU, MISC_MENU, HELP_MENU, CELL_MENU };
+
+// Opens the menu at (x, y); the chosen item, or nullptr when cancelled.
+const Frm1MenuItem *choose(const Menu &m, int x, int y)
+{
+    int n = frm1_menu(m.captions, x, y, m.count);
+    return n > 0 ? &m.items[n - 1] : nullptr;
+}
+
+void run_menu(const Menu &m)
+{
+    if (const Frm1MenuItem *item = choose(m, m.x, m.y))
+        item->run();
+}
+
+} // namespace
+
+void frm1_menu_captions()
+{
+    for (const Menu &m : MENUS)
+        for (int i = 0; i < m.count; i++) {
+            const Frm1MenuItem &item = m.items[i];
+            m.captions[i] = item.on && !item.on() ? item.caption_off : item.caption;
+        }
+}
+
+void (*frm1_menu_command(int keycode))()
+{
+    for (const Menu &m : MENUS)
+        for (int i = 0; i < m.count; i++)
+            if (m.items[i].keycode == keycode)
+                return m.items[i].run;
+    return nullptr;
+}
+
 void frm1_filemenu()
 {
-    switch (frm1_menu(frm1_mnu2, 15, 45, 4)) {
-    case 1:
-        frm1_cmd_newmap();
-        break;
-    case 2:
-        frm1_cmd_savemap();
-        break;
-    case 3:
-        frm1_cmd_loadmap();
-        break;
-    case 4:
-        frm1_quit();
-        break;
-    }
+    run_menu(MENUS[FILE_MENU]);
 }
 
 void frm1_tilesmenu()
 {
-    switch (frm1_menu(frm1_mnu3, 60, 45, 5)) {
-    case 1:
-        frm1_cmd_editimage();
-        break;
-    case 2:
-        frm1_cmd_savetiles();
-        break;
-    case 3:
-        frm1_cmd_loadtiles();
-        break;
-    case 4:
-        frm1_cmd_browser();
-        break;
-    case 5:
-        frm1_cmd_palette();
-        break;
-    }
+    run_menu(MENUS[TILES_MENU]);
 }
 
 void frm1_miscmenu()
 {
-    switch (frm1_menu(frm1_mnu4, 115, 45, 3)) {
-    case 1:
-        frm1_togglecurrent();
-        break;
-    case 2:
-        frm1_togglegrid();
-        break;
-    case 3:
-        frm1_cmd_sizes();
-        break;
-    }
+    run_menu(MENUS[MISC_MENU]);
 }
 
 void frm1_helpmenu()
 {
-    switch (frm1_menu(frm1_mnu5, 160, 45, 2)) {
-    case 1:
-        frm1_cmd_help();
-        break;
-    case 2:
-        frm1_cmd_about();
-        break;
-    }
+    run_menu(MENUS[HELP_MENU]);
 }
 
 void frm1_cellmenu(int px, int py, int mx, int my)
 {
-    switch (frm1_menu(frm1_mnu6, px - 5, py - 5, 2)) {
-    case 1:
-        frm1_zero();
-        break;
-    case 2:
-        // The attribute editor puts the pointer back where it finds it: where
-        // it was when the right click began.
+    const Frm1MenuItem *item = choose(MENUS[CELL_MENU], px - 5, py - 5);
+    if (!item)
+        return;
+    // The attribute editor puts the pointer back where it finds it: where it
+    // was when the right click began.
+    if (item->run == frm1_cmd_attributes)
         plat_position_mouse(mx, my);
-        frm1_cmd_attributes();
-        break;
-    }
+    item->run();
 }

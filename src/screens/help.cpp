@@ -91,28 +91,43 @@ void text(const char *s, int x, int y, int colour)
     textout_ex(vscreen, font, s, x, y, colour, -1);
 }
 
-template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N])
+// One page of a screen's help: its title and its rows.
+struct HelpPage {
+    const char *title;
+    const HelpLine *lines;
+    int count;
+};
+
+template <size_t N> constexpr HelpPage page_of(const char *title, const HelpLine (&lines)[N])
 {
     static_assert(N <= MAX_ROWS, "a help page holds at most 40 rows");
-    const int n = static_cast<int>(N);
-    const int y1 = PAGE_Y1, y2 = PAGE_Y2;
-    plat_set_context("help"); // the caller takes the front again after it
+    return {title, lines, static_cast<int>(N)};
+}
 
-    SavedPointer pointer;
-    SavedArea area(PAGE_X1, y1, PAGE_X2, y2);
-    if (!area.bmp)
-        return; // without a copy the page could not be taken away again
+const Widget DONE = {PAGE_X2 - 45, PAGE_Y2 - 20, PAGE_X2 - 5, PAGE_Y2 - 5, "Done"};
 
-    const Widget done = {PAGE_X2 - 45, y2 - 20, PAGE_X2 - 5, y2 - 5, "Done"};
-    drawbox_up(PAGE_X1, y1, PAGE_X2, y2, "");
-    drawbox_up(done);
+// The button that turns to the other page of a two-page help, left of "Done".
+Widget turn_button(int to)
+{
+    return {PAGE_X2 - 115, PAGE_Y2 - 20, PAGE_X2 - 55, PAGE_Y2 - 5, to == 0 ? "Page 1" : "Page 2"};
+}
+
+// Page `at` of `count`: the panel, its rows, and a last line that says how to
+// leave and, with two pages, how to turn to the other (PgDn to the second,
+// PgUp back, or its button).
+void draw_page(const HelpPage &page, int at, int count)
+{
+    drawbox_up(PAGE_X1, PAGE_Y1, PAGE_X2, PAGE_Y2, "");
+    drawbox_up(DONE);
+    if (count > 1)
+        drawbox_up(turn_button(1 - at));
     plat_show_mouse(false);
-    text(title, PAGE_X1 + 10, y1 + 8, BLIGHT_COLOR);
-    hline(vscreen, PAGE_X1 + 10, y1 + 17, PAGE_X1 + 10 + 8 * static_cast<int>(std::strlen(title)),
-          BLIGHT_COLOR);
-    for (int i = 0; i < n; i++) {
-        int y = y1 + TOP + ROW_H * i;
-        const HelpLine &l = lines[i];
+    text(page.title, PAGE_X1 + 10, PAGE_Y1 + 8, BLIGHT_COLOR);
+    hline(vscreen, PAGE_X1 + 10, PAGE_Y1 + 17,
+          PAGE_X1 + 10 + 8 * static_cast<int>(std::strlen(page.title)), BLIGHT_COLOR);
+    for (int i = 0; i < page.count; i++) {
+        int y = PAGE_Y1 + TOP + ROW_H * i;
+        const HelpLine &l = page.lines[i];
         if (l.keys && l.keys[0] == '#')
             text(l.keys + 1, KEYS_X, y, BLIGHT_COLOR);
         else if (l.keys)
@@ -120,15 +135,53 @@ template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N]
         if (l.text)
             text(l.text, TEXT_X, y, BLACK_COLOR);
     }
-    text("Enter or Esc: back", KEYS_X, y2 - 16, DARK_COLOR);
+    const char *last = "Enter or Esc: back";
+    if (count > 1)
+        last = at == 0 ? "PgDn or Page 2: more keys.  Enter or Esc: back"
+                       : "PgUp or Page 1: the first page.  Enter or Esc: back";
+    text(last, KEYS_X, PAGE_Y2 - 16, DARK_COLOR);
     plat_show_mouse(true);
+}
 
-    set_screen_range(PAGE_X1, y1, PAGE_X2, y2);
-    plat_position_mouse((PAGE_X1 + PAGE_X2) / 2, (y1 + y2) / 2);
-    wait_for_done(done);
+// The pages of one screen's help (one or two), from the first, until "Done" is
+// clicked, or Enter or Esc is pressed and released ("Done" is shown pressed
+// meanwhile); then the key buffer is emptied and everything is put back.
+void help_pages(const HelpPage *pages, int count)
+{
+    plat_set_context("help"); // the caller takes the front again after it
+
+    SavedPointer pointer;
+    SavedArea area(PAGE_X1, PAGE_Y1, PAGE_X2, PAGE_Y2);
+    if (!area.bmp)
+        return; // without a copy the page could not be taken away again
+
+    int at = 0;
+    draw_page(pages[0], at, count);
+    set_screen_range(PAGE_X1, PAGE_Y1, PAGE_X2, PAGE_Y2);
+    plat_position_mouse((PAGE_X1 + PAGE_X2) / 2, (PAGE_Y1 + PAGE_Y2) / 2);
+    for (;;) {
+        plat_poll();
+        if (clicked(DONE) || keyhit(DONE, KEY_ENTER) || keyhit(DONE, KEY_ENTER_PAD) ||
+            keyhit(DONE, KEY_ESC))
+            break;
+        if (count < 2)
+            continue;
+        const Widget turn = turn_button(1 - at);
+        if (clicked(turn) || keyhit(turn, at == 0 ? KEY_PGDN : KEY_PGUP)) {
+            at = 1 - at;
+            draw_page(pages[at], at, count);
+        }
+    }
+    plat_clear_keybuf();
 
     area.restore();
     pointer.restore();
+}
+
+template <size_t N> void help_page(const char *title, const HelpLine (&lines)[N])
+{
+    const HelpPage page = page_of(title, lines);
+    help_pages(&page, 1);
 }
 
 } // namespace
@@ -210,9 +263,11 @@ void about()
 // --- the seven pages ---------------------------------------------------------
 // Keys are at most 18 characters, texts at most 55: the page is 620 pixels wide.
 
+// The map screen's first page holds the keys of its menus and key table as
+// they first were; the keys that came later are on the second.
 void frm1_help()
 {
-    static const HelpLine lines[] = {
+    static const HelpLine first[] = {
         {"#Mouse", nullptr},
         {"Click a cell", "select it; click it again to paint the current tile"},
         {"Shift + click", "highlight the block from the cursor (up to 24 x 24)"},
@@ -230,7 +285,6 @@ void frm1_help()
         {"[ ]", "previous / next plane (1 to 10)"},
         {"G", "gap between the cells on or off (Grid)"},
         {"C", "current tile panel on or off (Current)"},
-        {"L  D", "all planes up to this one / marks on cells with data"},
         {nullptr, nullptr},
         {"#Editing", nullptr},
         {"Space", "paint the current tile into the cursor cell or block"},
@@ -241,8 +295,6 @@ void frm1_help()
         {"Ctrl + Del", "reset the highlighted cells to their defaults"},
         {nullptr, "(every plane, flags, values and string; asks first)"},
         {"A", "the cursor cell's flags, values and string"},
-        {"Ctrl + Z", "undo the last change to the map, tiles or palette"},
-        {"Ctrl + Y", "redo it (so does Ctrl + Shift + Z)"},
         {nullptr, nullptr},
         {"#Screens and files", nullptr},
         {"E  I  P", "edit the tile's image / choose tiles / palette"},
@@ -254,7 +306,37 @@ void frm1_help()
         {"F1  / or ?", "this help / About Gridloom"},
         {"Esc", "quit (asks first); so does the window's close button"},
     };
-    help_page("Map Screen Help", lines);
+    static const HelpLine second[] = {
+        {"#Painting tools", nullptr},
+        {"B", "fill: the cells joined to the cursor cell (up, down,"},
+        {nullptr, "left, right) that hold its tile get the current tile;"},
+        {nullptr, "inside the block when one is highlighted"},
+        {"Shift + B", "replace: every cell holding the cursor cell's tile"},
+        {nullptr, "gets the current tile (inside the block, if any)"},
+        {"R", "random mode on or off: every paint, fill and replace"},
+        {nullptr, "draws each cell's tile from the copied block (a tile"},
+        {nullptr, "copied twice comes twice as often; a 0 empties)"},
+        {nullptr, "The window's title names the mode: Gridloom - Random"},
+        {nullptr, nullptr},
+        {"#Undo", nullptr},
+        {"Ctrl + Z", "undo the last change to the map, tiles or palette"},
+        {"Ctrl + Y", "redo it (so does Ctrl + Shift + Z)"},
+        {nullptr, nullptr},
+        {"#Planes and view", nullptr},
+        {"1 .. 9  0", "plane 1 .. 9 / plane 10"},
+        {"L", "all planes up to this one, from plane 1 up"},
+        {"D", "marks on the cells with data (flags, values, string)"},
+        {"Wheel", "scroll a row; with Shift, a column"},
+        {"O", "overview: the whole map; click a place, or move the"},
+        {nullptr, "frame with the arrows or the wheel and press Enter,"},
+        {nullptr, "to bring the view there (Esc or O: back)"},
+        {nullptr, nullptr},
+        {"#Message boxes", nullptr},
+        {"Y  N", "Yes / No where the box asks (so do Enter and Esc)"},
+    };
+    static const HelpPage pages[] = {page_of("Map Screen Help", first),
+                                     page_of("Map Screen Help: More Keys", second)};
+    help_pages(pages, 2);
 }
 
 void frm2_help()

@@ -105,7 +105,7 @@ TEST_F(EdgesMode, UCyclesOffSixteenFortySevenOffInTheTitle)
                  {EDGES_16, "Gridloom - Edges 16"}};
     for (const auto &s : steps) {
         press_u(1);
-        EXPECT_EQ(frm1_edges, s.mode);
+        EXPECT_EQ(frm1_edges(), s.mode);
         EXPECT_EQ(script::window_title(), s.title);
     }
 }
@@ -121,18 +121,18 @@ TEST_F(EdgesMode, ASetRunningPastTheLastTileIsRefusedAndTheModeIsOff)
     };
     for (const auto &c : cases) {
         curtile = c.curtile + 1;
-        frm1_setedges(0);
+        frm1_set_mode(FRM1_NORMAL);
         script::reset();
         press_u(c.presses); // the script runs out in the message box
         EXPECT_TRUE(box_shows(c.message)) << c.message;
-        EXPECT_EQ(frm1_edges, 0);
+        EXPECT_EQ(frm1_edges(), 0);
         EXPECT_EQ(script::window_title(), "Gridloom");
 
         curtile = c.curtile; // the last tile of the set is the last of the tile set
-        frm1_setedges(0);
+        frm1_set_mode(FRM1_NORMAL);
         script::reset();
         press_u(c.presses);
-        EXPECT_EQ(frm1_edges, c.presses == 1 ? EDGES_16 : EDGES_47);
+        EXPECT_EQ(frm1_edges(), c.presses == 1 ? EDGES_16 : EDGES_47);
         EXPECT_FALSE(box_shows(c.message));
     }
 }
@@ -142,7 +142,7 @@ TEST_F(EdgesMode, EachEditDrawsTheMembersAroundItAndIsOneUndoStep)
     for (int count : {EDGES_16, EDGES_47}) {
         clear_all_cells();
         history_clear();
-        frm1_setedges(count);
+        frm1_set_mode(count == EDGES_16 ? FRM1_EDGES16 : FRM1_EDGES47);
         // Old members, drawn with stale tiles, and other tiles around them.
         for (int x = 0; x < 12; x++)
             for (int y = 0; y < 12; y++)
@@ -217,14 +217,14 @@ TEST_F(EdgesMode, EachEditDrawsTheMembersAroundItAndIsOneUndoStep)
 
 TEST_F(EdgesMode, AnEditWithTheSetNoLongerFittingIsRefusedAndChangesNothing)
 {
-    frm1_setedges(EDGES_47);
+    frm1_set_mode(FRM1_EDGES47);
     curtile = 20; // 20 + 46 > 60
     xchosen = ychosen = 4;
     const std::vector<int> before = plane_cells();
     script::tap(KEY_SPACE);
     run(); // the script runs out in the message box
     EXPECT_TRUE(box_shows("Edge Set Of 47 Runs Past The Last Tile!"));
-    EXPECT_EQ(frm1_edges, 0);
+    EXPECT_EQ(frm1_edges(), 0);
     EXPECT_EQ(script::window_title(), "Gridloom");
     EXPECT_EQ(plane_cells(), before);
     EXPECT_EQ(history_steps(), 0u);
@@ -232,7 +232,7 @@ TEST_F(EdgesMode, AnEditWithTheSetNoLongerFittingIsRefusedAndChangesNothing)
 
 TEST_F(EdgesMode, PasteWritesTheClipboardAsItIs)
 {
-    frm1_setedges(EDGES_16);
+    frm1_set_mode(FRM1_EDGES16);
     for (int x = 0; x < 12; x++)
         for (int y = 0; y < 12; y++)
             mapinfo[x][y].plane[curdepth] = FIRST;
