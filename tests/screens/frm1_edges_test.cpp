@@ -246,3 +246,93 @@ TEST_F(EdgesMode, PasteWritesTheClipboardAsItIs)
     EXPECT_EQ(mapinfo[4][5].plane[curdepth], FIRST); // no neighbour drawn again
     EXPECT_EQ(mapinfo[6][6].plane[curdepth], FIRST);
 }
+
+// B fills a walled room with the set, Shift+B then replaces the walls, each as
+// one undo step, on a 12 x 12 map: the room's cells by the rule, the walls and
+// the grass outside untouched; after the replace the room and its walls are one
+// block of members: the room all the set's last tile, the walls its border.
+TEST_F(EdgesMode, FillAndReplaceMakeMembersAndDrawThemAsOneStepEach)
+{
+    for (int count : {EDGES_16, EDGES_47}) {
+        SCOPED_TRACE(count);
+        clear_all_cells();
+        history_clear();
+        mapsize_x = mapsize_y = 12;
+        for (int x = 0; x < 12; x++)
+            for (int y = 0; y < 12; y++) {
+                bool wall =
+                    x >= 2 && x <= 8 && y >= 2 && y <= 8 && (x == 2 || x == 8 || y == 2 || y == 8);
+                mapinfo[x][y].plane[curdepth] = wall ? 2 : 1;
+            }
+        frm1_set_mode(count == EDGES_16 ? FRM1_EDGES16 : FRM1_EDGES47);
+        const std::vector<int> start = plane_cells();
+
+        xchosen = ychosen = 5;
+        script::reset();
+        script::tap(KEY_B);
+        run();
+        EXPECT_EQ(history_steps(), 1u);
+        for (int x = 0; x < 12; x++)
+            for (int y = 0; y < 12; y++) {
+                const bool room = x > 2 && x < 8 && y > 2 && y < 8;
+                EXPECT_EQ(mapinfo[x][y].plane[curdepth],
+                          room ? edges_tile(curdepth, FIRST, count, x, y) : start[x * 12 + y])
+                    << x << "," << y;
+            }
+        // The room's top-left corner: right and down (and, for 47, the corner
+        // between them: value 28, the 11th of the 47).
+        EXPECT_EQ(mapinfo[3][3].plane[curdepth],
+                  FIRST + (count == EDGES_16 ? EDGE_RIGHT + EDGE_DOWN : 10));
+        EXPECT_EQ(mapinfo[5][5].plane[curdepth], FIRST + count - 1);
+
+        const std::vector<int> filled = plane_cells();
+        xchosen = ychosen = 2;
+        script::reset();
+        script::key_down(KEY_LSHIFT);
+        script::tap(KEY_B);
+        script::key_up(KEY_LSHIFT);
+        run();
+        EXPECT_EQ(history_steps(), 2u);
+        for (int x = 0; x < 12; x++)
+            for (int y = 0; y < 12; y++) {
+                const bool outside = x < 2 || x > 8 || y < 2 || y > 8;
+                const bool inside = x > 2 && x < 8 && y > 2 && y < 8;
+                EXPECT_EQ(mapinfo[x][y].plane[curdepth],
+                          outside  ? 1
+                          : inside ? FIRST + count - 1
+                                   : edges_tile(curdepth, FIRST, count, x, y))
+                    << x << "," << y;
+            }
+
+        ctrl_z();
+        EXPECT_EQ(plane_cells(), filled);
+        ctrl_z();
+        EXPECT_EQ(plane_cells(), start);
+        mapsize_x = mapsize_y = MAP_MAX;
+    }
+}
+
+// Random mode and edges mode: turning one on turns the other off.
+TEST_F(EdgesMode, RandomAndEdgesExcludeEachOther)
+{
+    frm1_clipfilled = true; // something copied, so R can turn random mode on
+    const struct {
+        int key;
+        Frm1Mode mode;
+        const char *title;
+    } steps[] = {
+        {KEY_R, FRM1_RANDOM, "Gridloom - Random"},
+        {KEY_U, FRM1_EDGES16, "Gridloom - Edges 16"},
+        {KEY_R, FRM1_RANDOM, "Gridloom - Random"},
+        {KEY_U, FRM1_EDGES16, "Gridloom - Edges 16"},
+        {KEY_U, FRM1_EDGES47, "Gridloom - Edges 47"},
+        {KEY_R, FRM1_RANDOM, "Gridloom - Random"},
+        {KEY_R, FRM1_NORMAL, "Gridloom"},
+    };
+    for (const auto &s : steps) {
+        script::tap(s.key);
+        run();
+        EXPECT_EQ(frm1_mode, s.mode);
+        EXPECT_EQ(script::window_title(), s.title);
+    }
+}
