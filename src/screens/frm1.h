@@ -141,6 +141,23 @@ void frm1_replace();
 // 1 .. 9, 0: plane n (0..9) becomes the current plane; redraw.
 void frm1_plane(int n);
 
+// --- the overview (frm1_overview.cpp) -----------------------------------------
+
+// O: the whole map over the map panel; the view goes where it is clicked or
+// where the frame is when Enter is pressed; Esc or O leave it as it was. Then
+// the map screen is laid out and drawn again.
+void frm1_overview();
+// Where the overview draws the map: pixels per cell (at least 2: a map has at
+// most 192 cells a side) and the top-left pixel of cell (0, 0).
+struct Frm1Overview {
+    int cell, x, y;
+};
+Frm1Overview frm1_overview_geometry();
+// The view's first column and row (1-based) kept where the scroll steps can take them.
+void frm1_overview_clamp(int &fx, int &fy);
+// The overview's picture with the frame at first column fx, first row fy.
+void frm1_overview_draw(int fx, int fy);
+
 // --- edges mode (frm1_edges.cpp) --------------------------------------------
 
 struct EdgeCells;

@@ -344,6 +344,25 @@ void frm1_help()
     help_pages(pages, 2);
 }
 
+void frm1_overview_help()
+{
+    static const HelpLine lines[] = {
+        {nullptr, "The whole map, one colour per cell: the colour of the"},
+        {nullptr, "palette nearest to the mean of its tile's pixels (dark:"},
+        {nullptr, "no tile). The light frame is the part the view shows."},
+        {nullptr, nullptr},
+        {"Click a cell", "the view goes there (the frame centred on the cell,"},
+        {nullptr, "as far as the map's edges let it); hold the button to"},
+        {nullptr, "move the frame, let go to go there"},
+        {"Arrow keys", "move the frame a row or column"},
+        {"Wheel", "move the frame a row; with Shift, a column"},
+        {"Enter", "the view goes where the frame is"},
+        {"Esc or O", "back to the map, the view as it was"},
+        {"F1", "this help"},
+    };
+    help_page("Overview Help", lines);
+}
+
 void frm2_help()
 {
     static const HelpLine lines[] = {

@@ -8,10 +8,11 @@
 // (590, 455)-(630, 470).
 
 void about();
-void frm1_help(); // map screen
-void frm2_help(); // palette editor
-void frm3_help(); // tile image editor
-void frm4_help(); // file selector
-void frm5_help(); // tile set browser
-void frm6_help(); // size settings
-void frm7_help(); // cell attributes
+void frm1_help();          // map screen
+void frm2_help();          // palette editor
+void frm3_help();          // tile image editor
+void frm4_help();          // file selector
+void frm5_help();          // tile set browser
+void frm6_help();          // size settings
+void frm7_help();          // cell attributes
+void frm1_overview_help(); // the map screen's overview (O)
