@@ -4,7 +4,6 @@
 // the map screen (frm1) calls them after each paint, fill, replace or clear.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 enum {

@@ -3,7 +3,6 @@
 // starts at curtile (or take them out), then draw the members around them by
 // the set's rule (model/edges). Called by the key table (frm1.cpp) and by the
 // map screen's editing (frm1_edit.cpp).
-#include <algorithm>
 #include <string>
 
 #include "model/edges.h"
