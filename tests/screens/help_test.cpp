@@ -212,6 +212,63 @@ TEST_F(HelpDirect, PagesTellWhatTheProgramDoes)
     }
 }
 
+// The map screen's help has two pages: the first holds the keys of its menus
+// and key table as they first were and says how to turn to the second (PgDn or
+// its button), which holds the keys added since; PgUp or its button turns back.
+TEST_F(HelpDirect, TheMapScreensSecondPageHoldsTheLaterKeys)
+{
+    const char *first_row = "paint the current tile into the cursor cell or block";
+    const char *later_row = "undo the last change to the map, tiles or palette";
+    const char *fill_row = "fill: the cells joined to the cursor cell (up, down,";
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool second;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"PgDn", [] { press(KEY_PGDN); }, true},
+        {"PgDn, PgUp",
+         [] {
+             press(KEY_PGDN);
+             press(KEY_PGUP);
+         },
+         false},
+        {"PgUp on the first page", [] { press(KEY_PGUP); }, false},
+        {"the Page 2 button", [] { click(544, 456); }, true},
+        {"Page 2, then Page 1",
+         [] {
+             click(544, 456);
+             click(544, 456);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        script::reset();
+        c.act();
+        try {
+            frm1_help();
+        } catch (const ScriptExhausted &) {
+        }
+        EXPECT_EQ(shows_row(first_row), !c.second);
+        EXPECT_EQ(shows_row("PgDn or Page 2: more keys.  Enter or Esc: back"), !c.second);
+        EXPECT_EQ(shows_row(later_row), c.second);
+        EXPECT_EQ(shows_row(fill_row), c.second);
+        EXPECT_EQ(shows_row("PgUp or Page 1: the first page.  Enter or Esc: back"), c.second);
+    }
+
+    // Turned and closed: everything is put back.
+    script::reset();
+    set_screen_range(195, 70, 375, 245);
+    plat_position_mouse(280, 160);
+    Bitmap before = copy_screen();
+    press(KEY_PGDN);
+    press(KEY_ESC, 27);
+    frm1_help();
+    EXPECT_EQ(differing(before.get()), 0);
+    EXPECT_EQ(range(), (std::vector<int>{195, 70, 375, 245}));
+}
+
 // --- from the screens --------------------------------------------------------
 
 class HelpFromMapScreen : public MapScreenTest
