@@ -484,7 +484,7 @@ void pond(MapData &m, int x0, int y0, int first, int count, const std::vector<st
         }
 }
 
-// Plane 1: grass, a pond with sandy shores, two roads and the yard of a house.
+// Plane 1: grass, two ponds drawn by the edge rules, two roads and the yard of a house.
 // Plane 2: the house, trees, bushes and rocks, a chest and a sign.
 MapData make_map()
 {
