@@ -263,8 +263,10 @@ void about()
 // --- the seven pages ---------------------------------------------------------
 // Keys are at most 18 characters, texts at most 55: the page is 620 pixels wide.
 
-// The map screen's first page holds the keys of its menus and key table as
-// they first were; the keys that came later are on the second.
+// The map screen's first page holds the rows of the keys its menus show and
+// its key table first had, as they were before later keys filled the page
+// (F1 and / on rows of their own again). The keys added since are on the
+// second page, named on the first page's last line (PgDn, or "Page 2").
 void frm1_help()
 {
     static const HelpLine first[] = {
@@ -303,7 +305,8 @@ void frm1_help()
         {"F2  F3", "save / load the map (*.mp)"},
         {"F4  F5", "save / load the tile set (*.tl)"},
         {nullptr, "a save keeps the old file: ~/.local/state/gridloom"},
-        {"F1  / or ?", "this help / About Gridloom"},
+        {"F1", "this help"},
+        {"/ or ?", "About Gridloom"},
         {"Esc", "quit (asks first); so does the window's close button"},
     };
     static const HelpLine second[] = {
