@@ -1,11 +1,11 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
 // the map and the view; frm1_tools.cpp: the one paint, the painting modes, fill,
-// replace, planes by number; frm1_edges.cpp: edges mode; frm1_overview.cpp:
-// the whole map at once; frm1_view.cpp: the all-planes view and the markers; frm1_history.cpp: undo
-// and redo; frm1_menu.cpp: the menu routine and the five lists' items;
-// frm1_file.cpp: the file commands; frm1_later.cpp: the commands that open
-// other screens.
+// replace, planes by number; frm1_edges.cpp: edges mode; frm1_overview.cpp: the
+// whole map at once; frm1_view.cpp: the all-planes view and the markers;
+// frm1_history.cpp: undo and redo; frm1_menu.cpp: the menu routine and the five
+// lists' items; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
+// that open other screens.
 #pragma once
 
 #include <allegro.h>
