@@ -182,6 +182,36 @@ void key_press(int scancode)
     script::key_up(scancode);
 }
 
+// On the map screen: a block Shift-clicked in the view and copied (Control +
+// Insert), then now and then random mode (R) and a paint, fill or replace
+// that draws from the copy. Left to chance, a copy is too rare for that.
+void paint_from_copy()
+{
+    auto view_point = [](int &x, int &y) {
+        x = 30 + pick(570);
+        y = 52 + pick(390);
+    };
+    int x, y;
+    view_point(x, y);
+    script::click(x, y);
+    script::key_down(KEY_LSHIFT);
+    view_point(x, y);
+    script::click(x, y);
+    script::key_up(KEY_LSHIFT);
+    script::key_down(KEY_LCONTROL);
+    key_press(KEY_INSERT);
+    script::key_up(KEY_LCONTROL);
+    if (chance(70))
+        key_press(KEY_R);
+    const int then[] = {KEY_B, KEY_SPACE, KEY_B};
+    const bool shift = chance(20); // Shift+B replaces
+    if (shift)
+        script::key_down(KEY_LSHIFT);
+    key_press(then[pick(3)]);
+    if (shift)
+        script::key_up(KEY_LSHIFT);
+}
+
 // One event: a few steps of what a person does.
 void one_event()
 {
@@ -237,7 +267,9 @@ void one_event()
         }
         script::key_up(mod);
     } else if (r < 80) { // a key of the screen in front
-        if (front && !front->keys.empty() && chance(75))
+        if (front && std::string(front->context) == "map screen" && chance(6))
+            paint_from_copy();
+        else if (front && !front->keys.empty() && chance(75))
             key_press(front->keys[static_cast<size_t>(pick(static_cast<int>(front->keys.size())))]);
         else
             key_press(common_keys[static_cast<size_t>(pick(static_cast<int>(common_keys.size())))]);
