@@ -36,3 +36,30 @@ XVFB_PID=$!
 for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(tr -d '\n' <"$WORK/display")"
 cp "$SRC/data/default.pl" "$WORK/"
+
+# The big files of the start-up and memory benchmarks, in $WORK, made by the
+# formats' own layout: big.mp, 192 x 192 cells with all ten planes painted
+# (cell (x, y) plane p holds tile (x * 7 + y * 3 + p) % 255 + 1), and big.tl,
+# 255 tiles of 32 x 32, tile n filled with palette index n.
+make_big_files() {
+    python3 - "$WORK" <<'PY'
+import sys
+d = sys.argv[1]
+rec_tail = bytes(range(ord("a"), ord("z") + 1)) + bytes(26) + b"(null)" + bytes(6)
+cells = bytearray()
+for x in range(192):
+    for y in range(192):
+        cells += bytes((x * 7 + y * 3 + p) % 255 + 1 for p in range(10)) + rec_tail
+open(f"{d}/big.mp", "wb").write(b"V100MAPDATA" + bytes([192, 192]) + cells)
+tiles = b"".join(bytes([n]) * (32 * 32) for n in range(1, 256))
+open(f"{d}/big.tl", "wb").write(b"V100TILELIST" + bytes([255, 32, 32]) + tiles)
+PY
+}
+
+# "peak P MB, resident R MB" of a running process (VmHWM, VmRSS).
+memory_of() {
+    awk '/VmHWM/ { h = $2 } /VmRSS/ { r = $2 } END { printf "peak %.1f MB, resident %.1f MB", h / 1024, r / 1024 }' "/proc/$1/status"
+}
+peak_kb() { awk '/VmHWM/ { print $2 }' "/proc/$1/status"; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }

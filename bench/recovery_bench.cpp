@@ -1,8 +1,8 @@
 // The recovery copy of a 192 x 192 map with every plane of every cell in use and
-// 255 tiles of 32 x 32: the main thread's part (the state copied into the
-// writer's buffers; goal <= 5 ms), the writer thread's part (encode, write and
-// sync the changed map and the state file), and the start-up's part with no
-// copy there (claim and lock the folder, look for a copy; goal <= 1 ms).
+// 255 tiles of 32 x 32: the main thread's part (the changed parts copied for the
+// writer, the map encoded into its part; goal <= 5 ms), the writer thread's part
+// (encode, write and sync the changed map and the state file), and the start-up's
+// part with no copy there (claim and lock the folder, look for a copy; goal <= 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,7 +1,9 @@
 // What the temporary files of a save cost: a small save (one 4 KB file) into an
 // empty directory and into one of 10,000 other files (each save first sweeps the
-// directory for what killed writers left), with the unnamed file first and with
-// named files only; and the sweep alone over the 10,000 files.
+// directory for what killed writers left, taking each one's lock, and keeps the
+// file it replaces as a version in a state folder of its own, in /tmp), with
+// the unnamed file first and with named files only; and the sweep alone over
+// the 10,000 files.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "formats/file_io.h"
 #include "formats/save_temp.h"
+#include "formats/state_dir.h"
 
 namespace
 {
@@ -93,10 +96,16 @@ BENCHMARK(BM_Sweep)
 
 int main(int argc, char **argv)
 {
+    // The versions go to a state folder of the benchmark's own, never the home's.
+    char state[] = "/tmp/gridloom-bench-state-XXXXXX";
+    if (!mkdtemp(state))
+        std::abort();
+    setenv("XDG_STATE_HOME", state, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const std::string &dir : made)
         remove_dir(dir);
+    state_remove_tree(state);
     return 0;
 }

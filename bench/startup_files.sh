@@ -2,30 +2,19 @@
 # Start-up of the editor with files on its command line, on a private Xvfb: a
 # 192 x 192 map with all ten planes painted and a tile list of 255 tiles of
 # 32 x 32, from starting the process to its first presented frame, which shows
-# them (checked once on a screenshot). Goal: <= 40 ms.
+# them (checked once on a screenshot), and the peak resident memory (VmHWM)
+# 1.5 s later, after the recovery copy was taken. Goals: <= 40 ms; <= 25 MB.
 # Usage: bench/startup_files.sh [path/to/gridloom] [runs]
 BIN=$(realpath "${1:-build/gridloom}")
 RUNS=${2:-11}
 source "$(dirname "$0")/lib.sh"
 
-# The files, made by the formats' own layout: map cell (x, y) plane p holds
-# tile (x * 7 + y * 3 + p) % 255 + 1; tile n is filled with palette index n.
-python3 - "$WORK" <<'PY'
-import sys
-d = sys.argv[1]
-rec_tail = bytes(range(ord("a"), ord("z") + 1)) + bytes(26) + b"(null)" + bytes(6)
-cells = bytearray()
-for x in range(192):
-    for y in range(192):
-        cells += bytes((x * 7 + y * 3 + p) % 255 + 1 for p in range(10)) + rec_tail
-open(f"{d}/big.mp", "wb").write(b"V100MAPDATA" + bytes([192, 192]) + cells)
-tiles = b"".join(bytes([n]) * (32 * 32) for n in range(1, 256))
-open(f"{d}/big.tl", "wb").write(b"V100TILELIST" + bytes([255, 32, 32]) + tiles)
-PY
+make_big_files
 sleep 0.5
 
-times=()
+times=() peaks=()
 for run in $(seq "$RUNS"); do
+    rm -rf "$XDG_STATE_HOME/gridloom" # no recovery copy of the last run to offer
     : >"$WORK/stderr"
     start=${EPOCHREALTIME/,/.}
     (cd "$WORK" && GRIDLOOM_SCALE=2 GRIDLOOM_TRACE_FIRST_FRAME=1 exec "$BIN" big.mp big.tl >/dev/null 2>"$WORK/stderr") &
@@ -43,14 +32,16 @@ for run in $(seq "$RUNS"); do
         want=$(python3 -c 'import sys; p = open(sys.argv[1], "rb").read(); print(",".join(str(((p[11 + k * 256 + 1] & 63) << 2) | ((p[11 + k * 256 + 1] & 63) >> 4)) for k in range(3)))' "$WORK/default.pl")
         [ "$got" = "$want" ] || { echo "the picture does not show tile 1 at cell (0, 0): $got, not $want" >&2; exit 1; }
     fi
-    sleep 0.3
+    sleep 1.5
+    peaks+=("$(peak_kb "$PROG_PID")")
+    memory=$(memory_of "$PROG_PID")
     stop "$PROG_PID"
     PROG_PID=
     ms=$(awk -v a="$at" -v s="$start" 'BEGIN { printf "%.1f", (a - s) * 1000 }')
-    echo "run $run: first frame after $ms ms"
+    echo "run $run: first frame after $ms ms; $memory"
     times+=("$ms")
     sleep 0.3
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "start-up with a 192 x 192 x 10 map and 255 tiles to first frame: median $(median "${times[@]}") ms (goal <= 40 ms)"
+echo "peak resident memory with the recovery copy: median $(mb "$(median "${peaks[@]}")") MB (goal <= 25 MB)"

@@ -18,12 +18,16 @@
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
 #include "model/changes.h"
+#include "model/files.h"
 #include "model/snapshot.h"
 #include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "ui/func.h"
 #include "version.h"
+
+// --versions and --restore are carried out there.
+#include "app/versions.h"
 
 std::vector<std::string> args_files;
 std::string args_shared;
@@ -33,6 +37,7 @@ namespace
 
 const char USAGE[] =
     "Usage: gridloom [FILE...]\n"
+    "       gridloom --versions FILE | --restore FILE [N]\n"
     "Gridloom, a tile map editor for 2D games.\n"
     "\n"
     "Each FILE is opened by what it holds: a map data file, a tile list file, a\n"
@@ -42,9 +47,17 @@ const char USAGE[] =
     "write there, else in $XDG_DATA_HOME/gridloom (made on the first run with the\n"
     "start-up palette and the sample tile set and map).\n"
     "\n"
-    "  --help      this text\n"
-    "  --version   the version\n"
-    "  --          every later argument is a FILE\n";
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "  --versions FILE      list the versions of FILE that saves replaced (number,\n"
+    "                       date and time, size), newest first\n"
+    "  --restore FILE [N]   put version N of FILE (default 1, the newest) back in\n"
+    "                       its place; the file it replaces is kept as a version\n"
+    "  --                   every later argument is a FILE\n"
+    "\n"
+    "While the map, tile set or palette has unsaved changes the editor keeps a\n"
+    "recovery copy of them, offered at the next start after a crash; a save keeps\n"
+    "the file it replaces (the last 10 versions of each).\n";
 
 // The files the editor copies into a new working directory of its own.
 const char *const SEED_FILES[] = {"default.pl", "sample.tl", "sample.mp"};
@@ -117,13 +130,14 @@ bool open_tiles(const std::string &path)
 
 bool open_map(const std::string &path)
 {
-    MapData map;
-    MapResult r = map_read_data(path, map);
+    // Straight into the map's cells, as the editor's Load Map reads (no plain
+    // copy of its 6.9 MB between).
+    MapResult r = map_read_file(path);
     if (r == MAP_INVALID) {
         report(path, "Invalid Map Data File!");
         return false;
     }
-    if (r != MAP_OK || map_apply(map) != 0) {
+    if (r != MAP_OK) {
         report(path, "Unable To Load Map Data File!");
         return false;
     }
@@ -241,7 +255,10 @@ int args_parse(int argc, const char *const *argv)
             options = false;
         } else if (options && a == "--help") {
             std::fputs(USAGE, stdout);
+            std::fputs(versions_help_lines().c_str(), stdout);
             return 0;
+        } else if (options && (a == "--versions" || a == "--restore")) {
+            return versions_command(std::vector<std::string>(argv + i, argv + argc));
         } else if (options && a == "--version") {
             std::printf("gridloom %s\n", GRIDLOOM_VERSION);
             return 0;

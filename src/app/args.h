@@ -7,7 +7,8 @@
 #include <vector>
 
 // Reads the command line. Prints the usage or the version (stdout) and returns 0,
-// prints a clear error (stderr) and returns 2 for an unknown option, or returns
+// prints a clear error (stderr) and returns 2 for an unknown option, returns
+// versions_command's status for --versions and --restore, or returns
 // -1: then the files are kept for args_open_files and the process has moved to
 // the directory the editor works in (args_choose_work_dir).
 int args_parse(int argc, const char *const *argv);

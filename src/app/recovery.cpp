@@ -42,12 +42,26 @@ unsigned long seen_serial[RECOVERY_PARTS], seen_saves[RECOVERY_PARTS];
 int saved_due = 0; // parts saved or loaded since the last copy (PART_* mask)
 std::vector<std::pair<std::string, std::string *>> watched;
 
+// One copy's work for the writer: the parts that changed since the last one
+// (all of them while the folder holds no whole copy), the map already encoded
+// (only its cells in use: a copy of the whole map would cost 6.9 MB twice over).
+struct Job {
+    RecoveryState state;      // tiles, palette and info (state.map stays empty)
+    std::vector<uint8_t> map; // the map's part file
+    uint64_t map_hash = 0;    // of its content
+    int parts = 0;            // PART_* parts in the job
+    int saved = 0;            // PART_* parts whose content is what the files hold
+};
+
 // Shared with the writer, under `lock`.
 std::mutex lock;
 std::condition_variable wake;
-RecoveryState job; // filled by the main thread while the writer is idle
-int job_saved = 0; // PART_* parts whose content in job is what the files hold
+Job job; // filled by the main thread while the writer is idle
 bool job_ready = false, busy = false, stopping = false;
+// The next job takes every part: the folder holds no whole copy of ours yet, or
+// the last write failed.
+bool need_all = true;
+unsigned long taken_serial[RECOVERY_PARTS]; // change counters at the last job (main thread)
 unsigned long taken = 0, written = 0;
 std::thread writer;
 
@@ -83,52 +97,63 @@ void work_out_baseline()
     baseline_pending = false;
 }
 
-void write_one(RecoveryState &s, int saved_parts)
+// True when the folder then holds a whole copy of the state the job completes.
+bool write_one(Job &j)
 {
     if (baseline_pending)
         work_out_baseline();
+    // The parts not in the job are as the copy holds them.
     RecoveryParts parts;
-    recovery_encode_parts(s, parts);
     for (int p = 0; p < RECOVERY_PARTS; p++)
-        if (saved_parts & PART_BIT[p])
+        parts.hash[p] = copy.part_hash[p];
+    if (j.parts & PART_MAP) {
+        parts.bytes[RECOVERY_MAP].swap(j.map);
+        parts.hash[RECOVERY_MAP] = j.map_hash;
+    }
+    if (j.parts & PART_TILES)
+        parts.bytes[RECOVERY_TILES] =
+            recovery_encode_tiles(j.state.tiles, &parts.hash[RECOVERY_TILES]);
+    if (j.parts & PART_PALETTE)
+        parts.bytes[RECOVERY_PALETTE] =
+            recovery_encode_palette(j.state.pal, &parts.hash[RECOVERY_PALETTE]);
+    for (int p = 0; p < RECOVERY_PARTS; p++)
+        if (j.saved & PART_BIT[p])
             copy.saved_hash[p] = parts.hash[p];
     bool any_unsaved = false;
     for (int p = 0; p < RECOVERY_PARTS; p++)
         any_unsaved |= parts.hash[p] != copy.saved_hash[p];
     // Work that is all in files needs no copy until something changes.
     if (!copy_exists && !any_unsaved)
-        return;
+        return false;
     RecoveryManifest next = copy;
-    next.info = s.info;
-    if (recovery_write(slot.dir, parts, next) == 0) {
-        copy = next;
-        copy_exists = true;
-    }
+    next.info = j.state.info;
+    if (recovery_write(slot.dir, parts, next) != 0)
+        return false;
+    copy = next;
+    copy_exists = true;
+    return true;
 }
 
 void writer_main()
 {
     std::unique_lock<std::mutex> hold(lock);
-    RecoveryState mine;
+    Job mine;
     for (;;) {
         wake.wait(hold, [] { return job_ready || stopping; });
         if (!job_ready)
             break;
-        // The buffers change hands: the next snapshot reuses the last one's memory.
         std::swap(mine, job);
-        int saved_parts = job_saved;
         job_ready = false;
         busy = true;
         hold.unlock();
-        write_one(mine, saved_parts);
-        // The encoded parts (the map's 6.9 MB) are freed: give the pages back,
-        // or the heap keeps them for the life of the editor.
+        const bool whole = write_one(mine);
+        // Nothing of the job is kept for the next one (the map's part, the tile
+        // set's copy of up to 16 MB): the pages go back, or the heap would keep
+        // them for the life of the editor.
+        mine = Job();
         malloc_trim(0);
         hold.lock();
-        // One set of buffers between the two threads: the next snapshot fills
-        // these again (the map's alone is 6.9 MB).
-        if (!job_ready)
-            std::swap(mine, job);
+        need_all = !whole;
         busy = false;
         written++;
         wake.notify_all();
@@ -187,11 +212,26 @@ bool recovery_take_snapshot()
     std::lock_guard<std::mutex> hold(lock);
     if (busy || job_ready)
         return false;
-    map_snapshot_all(job.map);
-    tiles_snapshot(job.tiles);
-    palette_snapshot(job.pal);
-    fill_info(job.info);
-    job_saved = recovery_still_saved(saved_due);
+    // The parts that changed or were saved since the last job, or all of them.
+    job.parts = 0;
+    for (int p = 0; p < RECOVERY_PARTS; p++) {
+        const unsigned long serial = changes_serial(PART_BIT[p]);
+        if (need_all || serial != taken_serial[p] || (saved_due & PART_BIT[p]))
+            job.parts |= PART_BIT[p];
+        taken_serial[p] = serial;
+    }
+    if (job.parts & PART_MAP) {
+        const MapCell *columns[MAP_MAX];
+        for (int x = 0; x < MAP_MAX; x++)
+            columns[x] = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
+        job.map = recovery_encode_map_columns(mapsize_x, mapsize_y, columns, &job.map_hash);
+    }
+    if (job.parts & PART_TILES)
+        tiles_snapshot(job.state.tiles);
+    if (job.parts & PART_PALETTE)
+        palette_snapshot(job.state.pal);
+    fill_info(job.state.info);
+    job.saved = recovery_still_saved(saved_due) & job.parts;
     saved_due = 0;
     job_ready = true;
     taken++;
@@ -387,8 +427,12 @@ void recovery_start(const std::string &start_dir)
         baseline_pending = true;
     }
     for (int p = 0; p < RECOVERY_PARTS; p++) {
-        seen_serial[p] = changes_serial(PART_BIT[p]);
+        seen_serial[p] = taken_serial[p] = changes_serial(PART_BIT[p]);
         seen_saves[p] = changes_saves(PART_BIT[p]);
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        need_all = !taken_over; // a copy taken over holds every part
     }
     pending = false;
     saved_due = 0;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/file_io.h"
 #include "formats/palette_file.h"
 
 void convert_fail(const std::string &file, const std::string &what)
@@ -68,6 +69,9 @@ std::string unwritable_reason(const std::string &path)
     if (path.empty())
         return ": no file name given";
     struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && file_save_target(path).empty())
+        return ": a link that is not followed (a loop, or another user's link in a shared "
+               "sticky folder)";
     bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return ": it is a directory";

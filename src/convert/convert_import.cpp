@@ -358,6 +358,31 @@ std::string entries_text(const std::vector<InterfaceUse> &use)
     return s;
 }
 
+// The entry of the sheet's palette nearest to entry `from` among those not
+// reserved (not an interface entry, not the see-through one, not past the
+// palette), and its distance.
+int nearest_free_entry(const Rgb8 *pal8, int from, int palette_size, int transparent,
+                       double &best_d)
+{
+    int limit = std::min(std::max(palette_size, 2), 252);
+    int best = -1;
+    best_d = 0;
+    for (int i = 1; i < limit; i++) {
+        if (i == transparent || i == from)
+            continue;
+        double d = distance(pal8[from], pal8[i]);
+        if (best < 0 || d < best_d) {
+            best = i;
+            best_d = d;
+        }
+    }
+    if (best < 0) {
+        best = transparent == 1 ? 2 : 1;
+        best_d = distance(pal8[from], pal8[best]);
+    }
+    return best;
+}
+
 // Moves the pixels of those entries onto the nearest other entry of the sheet's
 // palette (not an interface entry, not the see-through one); returns the mean
 // error over the pixels moved.
@@ -366,26 +391,14 @@ double avoid_interface(Indexed &ix, const std::vector<InterfaceUse> &use, int pa
 {
     Rgb8 pal8[256];
     palette_to_rgb8(ix.pal, pal8);
-    int limit = std::min(std::max(palette_size, 2), 252);
     uint8_t to[256];
     for (int i = 0; i < 256; i++)
         to[i] = uint8_t(i);
     double sum = 0;
     long moved = 0;
     for (const InterfaceUse &u : use) {
-        int best = -1;
-        double best_d = 0;
-        for (int i = 1; i < limit; i++) {
-            if (i == transparent)
-                continue;
-            double d = distance(pal8[u.entry], pal8[i]);
-            if (best < 0 || d < best_d) {
-                best = i;
-                best_d = d;
-            }
-        }
-        if (best < 0)
-            best = transparent == 1 ? 2 : 1;
+        double best_d;
+        int best = nearest_free_entry(pal8, u.entry, palette_size, transparent, best_d);
         to[u.entry] = uint8_t(best);
         sum += best_d * double(u.pixels);
         moved += u.pixels;
@@ -414,10 +427,25 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
     int tw = a.tile_w, th = a.tile_h;
     char size_text[96];
     std::snprintf(size_text, sizeof size_text, "%d x %d", pic.width, pic.height);
-    if (pic.width % tw != 0 || pic.height % th != 0)
+    const std::string tile_text = std::to_string(tw) + " x " + std::to_string(th);
+    if (pic.width < tw || pic.height < th)
         convert_fail(a.sheet, std::string("the picture's size ") + size_text +
-                                  " is not a multiple of the tile size " + std::to_string(tw) +
-                                  " x " + std::to_string(th));
+                                  " holds no whole tile of " + tile_text);
+    // Whole tiles only: a partial last column or row of tiles is left out.
+    const int cut_x = pic.width % tw, cut_y = pic.height % th;
+    if (cut_x || cut_y) {
+        const long left_out =
+            long(pic.width) * pic.height - long(pic.width - cut_x) * (pic.height - cut_y);
+        std::string which;
+        if (cut_x)
+            which = "the last " + std::to_string(cut_x) + " pixel column(s)";
+        if (cut_y)
+            which += (cut_x ? " and " : "") + std::string("the last ") + std::to_string(cut_y) +
+                     " pixel row(s)";
+        err << "gridloom-convert: " << a.sheet << ": warning: the picture's size " << size_text
+            << " is not a multiple of the tile size " << tile_text << "; " << which << " ("
+            << left_out << " pixels) are left out\n";
+    }
     long cells = long(pic.width / tw) * (pic.height / th);
     long first = a.first;
     if (first > cells)
@@ -454,27 +482,41 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
         for (int i = 0; i < pic.palette_size; i++)
             ix.pal[i] = RGB{scale_8_to_6(pic.palette[i].r), scale_8_to_6(pic.palette[i].g),
                             scale_8_to_6(pic.palette[i].b), 0};
-        // Entries a tRNS chunk makes see-through go to the transparent entry.
+        // Entries a tRNS chunk makes see-through go to the transparent entry;
+        // visible pixels on that entry go to the nearest entry not reserved, as
+        // no visible colour of a reduced sheet takes it.
+        double moved_d = 0;
+        int moved_to = -1;
+        if (N >= 0) {
+            Rgb8 pal8[256];
+            palette_to_rgb8(ix.pal, pal8);
+            moved_to = nearest_free_entry(pal8, N, pic.palette_size, N, moved_d);
+        }
         long hidden = 0, opaque_n = 0;
         for (uint8_t &p : ix.pixels) {
             bool clear = pic.palette_alpha[p] < 128;
-            if (clear && N >= 0)
+            if (clear && N >= 0) {
                 p = uint8_t(N);
-            else if (clear)
+            } else if (clear) {
                 hidden++;
-            else if (p == N)
+            } else if (p == N) {
+                p = uint8_t(moved_to);
                 opaque_n++;
+            }
         }
         if (hidden)
             err << "gridloom-convert: " << a.sheet << ": warning: " << hidden
                 << " pixel(s) are see-through (tRNS) and keep their hidden colours; "
                    "--transparent N sends them to entry N\n";
-        if (opaque_n)
-            err << "gridloom-convert: " << a.sheet << ": warning: " << opaque_n
-                << " visible pixel(s) use entry " << N
-                << ", which --transparent makes see-through\n";
         report = a.sheet + ": indexed, its palette of " + std::to_string(pic.palette_size) +
                  " colours kept\n";
+        if (opaque_n) {
+            std::snprintf(line, sizeof line, "%.2f", moved_d);
+            report += a.sheet + ": " + std::to_string(opaque_n) + " visible pixels of entry " +
+                      std::to_string(N) + " (see-through with --transparent) moved to entry " +
+                      std::to_string(moved_to) + ", the nearest other; mean error " + line +
+                      " over those pixels (RGB distance, 0..255 a component)\n";
+        }
         std::vector<InterfaceUse> use = interface_use(ix, N);
         if (!use.empty() && !a.avoid_ui) {
             err << "gridloom-convert: " << a.sheet << ": warning: entries " << entries_text(use)

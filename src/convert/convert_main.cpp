@@ -9,6 +9,7 @@
 
 #include "convert/convert_commands.h"
 #include "convert/convert_common.h"
+#include "formats/state_health.h"
 #include "version.h"
 
 namespace
@@ -103,8 +104,8 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     cmd_import->add_option("SHEET", im.sheet, "PNG picture of tiles side by side")->required();
     cmd_import
         ->add_option("--tile", tile_size,
-                     "tile size WxH, each side 4..64 (the picture's size "
-                     "must be a multiple)")
+                     "tile size WxH, each side 4..64 (whole tiles are taken; a "
+                     "partial last column or row is left out)")
         ->required()
         ->check(CLI::Validator(
             [](std::string &s) {
@@ -157,6 +158,7 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
     if (!system_driver)
         install_allegro(SYSTEM_NONE, &errno, std::atexit);
 
+    state_health_reset(); // one run, one account of the state folder
     try {
         if (cmd_export->parsed()) {
             convert_export(ex, out, err);
@@ -176,5 +178,10 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
         err << "gridloom-convert: " << e.what() << " (nothing was written)\n";
         return CONVERT_BAD_INPUT;
     }
+    // The outputs are written; the versions they replaced could not all be kept.
+    std::string why;
+    if (state_health_warning_due(&why))
+        err << "gridloom-convert: could not keep the replaced version of an output (" << why
+            << "); the output was written\n";
     return CONVERT_OK;
 }

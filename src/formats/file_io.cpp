@@ -12,6 +12,8 @@
 
 #include "formats/replaced_store.h"
 #include "formats/save_temp.h"
+#include "formats/state_dir.h"
+#include "formats/state_health.h"
 
 namespace
 {
@@ -42,10 +44,29 @@ bool write_all(int fd, const uint8_t *data, size_t size)
     return true;
 }
 
+// The kernel's rule for protected symbolic links, applied to a link our own
+// resolver would follow: a link in a sticky directory that everyone may write
+// (such as /tmp) is followed only when it belongs to the saving user or to the
+// directory's owner. Another user's link there could point at any file of ours.
+bool link_may_be_followed(const std::string &link, const struct stat &link_st)
+{
+    uid_t me = geteuid();
+    if (link_st.st_uid == me)
+        return true;
+    size_t slash = link.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : link.substr(0, slash));
+    struct stat dir_st;
+    if (stat(dir.c_str(), &dir_st) != 0)
+        return false;
+    bool shared_sticky = (dir_st.st_mode & S_ISVTX) && (dir_st.st_mode & S_IWOTH);
+    return !shared_sticky || link_st.st_uid == dir_st.st_uid;
+}
+
 // The file a save really replaces: the end of a chain of symbolic links, or the
 // path itself. A link that names a missing file gives that file (it is created
-// in the link's directory). A loop, or a chain longer than the system follows,
-// gives "" and the save fails with the links left as they are.
+// in the link's directory). A loop, a chain longer than the system follows, or
+// a link that may not be followed (link_may_be_followed) gives "" and the save
+// fails with the links left as they are.
 std::string replace_target(const std::string &path)
 {
     std::string at = path;
@@ -53,7 +74,7 @@ std::string replace_target(const std::string &path)
         struct stat st;
         if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return at;
-        if (hops == FILE_MAX_LINKS)
+        if (hops == FILE_MAX_LINKS || !link_may_be_followed(at, st))
             return "";
         std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
         ssize_t n = readlink(at.c_str(), buf.data(), buf.size());
@@ -171,6 +192,7 @@ struct Staged {
         if (!temp.path.empty())
             unlink(temp.path.c_str());
         temp.path.clear();
+        save_temp_unlock(temp);
     }
 };
 
@@ -196,14 +218,34 @@ bool close_file(Staged &s)
 // file also closed). False on any failure, with nothing left behind. With
 // dos_names, a file whose name no DOS file could have is never created (see
 // file_name_creatable). Leftovers of killed writers there are swept first.
+// With own (the editor's own state files): no link is followed, the folder must
+// be a checked folder of the state folder when the path is inside it, and the
+// file is the user's alone (0600) whatever it was.
 bool stage_file(const std::string &native_path, const uint8_t *data, size_t size, bool dos_names,
-                Staged &out)
+                Staged &out, bool own = false)
 {
     if (native_path.empty())
         return false;
-    std::string target = replace_target(native_path);
+    std::string target = own ? native_path : replace_target(native_path);
     if (target.empty())
         return false;
+    if (own) {
+        struct stat lst;
+        if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            errno = ELOOP;
+            return false;
+        }
+        size_t slash = target.rfind('/');
+        std::string why;
+        int dfd =
+            slash == std::string::npos ? -1 : state_open_path(target.substr(0, slash), false, &why);
+        if (dfd >= 0)
+            close(dfd);
+        else if (why != "not in the state folder") {
+            errno = why == "state folder is a link" ? ELOOP : EACCES;
+            return false;
+        }
+    }
     struct stat old;
     bool had_old = stat(target.c_str(), &old) == 0;
     if (had_old && !S_ISREG(old.st_mode))
@@ -227,7 +269,11 @@ bool stage_file(const std::string &native_path, const uint8_t *data, size_t size
     s.size = size;
     s.had_old = had_old;
     // The new file gets the old one's permissions, or the usual ones for a new file.
-    if (had_old) {
+    if (own) {
+        s.mode = 0600;
+        s.uid = geteuid();
+        s.gid = getegid();
+    } else if (had_old) {
         s.mode = old.st_mode & 07777;
         s.uid = old.st_uid;
         s.gid = old.st_gid;
@@ -265,6 +311,7 @@ bool commit_file(Staged &s)
     if (rename(s.temp.path.c_str(), s.target.c_str()) != 0)
         return false; // s drops the file
     s.temp.path.clear();
+    save_temp_unlock(s.temp);
     s.committed = true;
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -287,9 +334,28 @@ int file_replace(const std::string &native_path, const uint8_t *data, size_t siz
 int file_replace_own(const std::string &native_path, const uint8_t *data, size_t size)
 {
     Staged s;
-    if (!stage_file(native_path, data, size, false, s))
-        return -1;
-    return name_file(s) && commit_file(s) ? 0 : -1;
+    errno = 0;
+    bool ok = stage_file(native_path, data, size, false, s, true) && name_file(s) && commit_file(s);
+    int err = errno;
+    std::string why;
+    if (!ok) {
+        // The state folder's own account where it has one (a link, another user's).
+        size_t slash = native_path.rfind('/');
+        int dfd = slash == std::string::npos
+                      ? -1
+                      : state_open_path(native_path.substr(0, slash), false, &why);
+        if (dfd >= 0)
+            close(dfd);
+        if (dfd >= 0 || why.empty() || why == "not in the state folder")
+            why = state_error_reason(err);
+    }
+    state_health_report(ok, why);
+    return ok ? 0 : -1;
+}
+
+std::string file_save_target(const std::string &native_path)
+{
+    return native_path.empty() ? std::string() : replace_target(native_path);
 }
 
 int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path)

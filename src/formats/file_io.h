@@ -25,10 +25,12 @@ FileReadResult file_read_bytes(const std::string &native_path, size_t max_bytes,
 // save_temp.h, which also removes what killed saves left in that directory).
 // A chain of symbolic links is followed to its end, and the file there is
 // replaced, or created when a link names a missing file; a loop or a chain too
-// deep fails. A read-only file (owner write bit clear) or a directory is never
-// replaced, and a new file is never created under a name no DOS file could have
-// (file_name_creatable). Returns 0, or non-zero on any failure, in which case the
-// old file is as it was, the links stay, and no new file is left behind.
+// deep fails, and so does another user's link in a sticky folder everyone may
+// write (such as /tmp) unless it is the folder owner's: the kernel's rule for
+// protected links, kept by our own resolver (nothing is written then). A read-only file (owner
+// write bit clear) or a directory is never replaced, and a new file is never created under a name
+// no DOS file could have (file_name_creatable). Returns 0, or non-zero on any failure, in which
+// case the old file is as it was, the links stay, and no new file is left behind.
 int file_replace(const std::string &native_path, const uint8_t *data, size_t size);
 inline int file_replace(const std::string &native_path, const std::vector<uint8_t> &bytes)
 {
@@ -36,8 +38,15 @@ inline int file_replace(const std::string &native_path, const std::vector<uint8_
 }
 
 // As file_replace, for the editor's own state files (the recovery copy): the
-// old file keeps no version in the replaced-file store, and any name may be made.
+// old file keeps no version in the replaced-file store, any name may be made,
+// no link is followed, a folder of the state folder must pass its checks
+// (state_dir.h), and the file is made 0600. The outcome is reported to
+// state_health.
 int file_replace_own(const std::string &native_path, const uint8_t *data, size_t size);
+
+// The file a save of this path would replace (the end of its chain of links),
+// or "" when the save would refuse it (see file_replace).
+std::string file_save_target(const std::string &native_path);
 
 // False when the last part of a path holds a space, '*' or '?': the editor's
 // names are DOS names, and no DOS file has those (the file selector's "No Files"

@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "formats/file_io.h"
+#include "formats/save_temp.h"
 #include "formats/state_dir.h"
+#include "formats/state_health.h"
 
 namespace
 {
 
 // Larger old files are not copied (the editor's own are at most a few MB).
 const size_t REPLACED_MAX_BYTES = size_t(256) << 20;
-// "YYYYmmdd-HHMMSS-NNN": the part of a version's name that sorts by age.
-const size_t STAMP_LEN = 19;
+// "YYYYmmdd-HHMMSS-": the date and time part of a version's name.
+const size_t STAMP_LEN = 16;
+// Room left in a path for a version's own name.
+const size_t NAME_ROOM = 64;
 
 std::string real_dir(const std::string &dir)
 {
@@ -56,36 +60,75 @@ std::string extension_of(const std::string &name)
     return dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
 }
 
-bool is_version(const std::string &name)
+// The number of a version's name, or 0 when the name is not a version's.
+unsigned long long version_number(const std::string &name)
 {
-    if (name.size() < STAMP_LEN || name[8] != '-' || name[15] != '-')
-        return false;
-    for (size_t i = 0; i < STAMP_LEN; i++)
-        if (i != 8 && i != 15 && (name[i] < '0' || name[i] > '9'))
-            return false;
-    return name.size() == STAMP_LEN || name[STAMP_LEN] == '.';
+    if (name.size() <= STAMP_LEN || name[8] != '-' || name[15] != '-')
+        return 0;
+    for (size_t i = 0; i < 15; i++)
+        if (i != 8 && (name[i] < '0' || name[i] > '9'))
+            return 0;
+    size_t end = STAMP_LEN;
+    unsigned long long n = 0;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end < STAMP_LEN + 18)
+        n = n * 10 + unsigned(name[end++] - '0');
+    if (end == STAMP_LEN || (end < name.size() && name[end] != '.'))
+        return 0;
+    return n;
 }
 
-bool write_new(const std::string &path, const std::vector<uint8_t> &bytes)
+// The versions in a folder, oldest first: by number, then by name.
+std::vector<std::pair<unsigned long long, std::string>> versions_in(int dirfd)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    std::vector<std::pair<unsigned long long, std::string>> v;
+    for (const std::string &n : state_list_at(dirfd))
+        if (unsigned long long k = version_number(n))
+            v.emplace_back(k, n);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool write_all(int fd, const std::vector<uint8_t> &bytes)
+{
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
+    while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
     }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok)
-        unlink(path.c_str());
-    return ok;
+    return true;
+}
+
+// Writes a version whole under a temporary name in folder (dirfd open on it),
+// synced, then renames it to name: after a crash it is there whole or not at
+// all. 0, or the errno of the failure (nothing left).
+int write_version(const std::string &folder, int dirfd, const std::string &name,
+                  const std::vector<uint8_t> &bytes)
+{
+    int err = 0;
+    for (bool named_only : {false, true}) {
+        SaveTemp t;
+        if (!save_temp_create(folder, 0600, named_only, t))
+            return errno ? errno : EIO;
+        err = 0;
+        bool named = true;
+        if (!write_all(t.fd, bytes) || fsync(t.fd) != 0)
+            err = errno ? errno : EIO;
+        else if (!(named = save_temp_link(folder, t)))
+            err = errno ? errno : EIO; // no /proc to name it by: a named file after all
+        if (!err && renameat(AT_FDCWD, t.path.c_str(), dirfd, name.c_str()) != 0)
+            err = errno;
+        if (err && !t.path.empty())
+            unlink(t.path.c_str());
+        close(t.fd);
+        save_temp_unlock(t);
+        if (named)
+            break;
+    }
+    return err;
 }
 
 } // namespace
@@ -105,32 +148,57 @@ std::string replaced_keep(const std::string &target)
     if (stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return "";
     std::string root = state_dir();
+    if (root.empty()) {
+        state_health_report(false, "no home folder");
+        return "";
+    }
     std::string abs = absolute_path(target);
-    if (root.empty() || abs.empty())
+    if (abs.empty())
         return "";
     // The editor's own state (the recovery copy, these versions) keeps none.
     std::string real_root = real_dir(root);
     if (inside(abs, root) || inside(abs, real_root))
         return "";
+    // A path too long to be opened again keeps none (and makes no folder).
     std::string folder = root + "/replaced" + abs;
-    if (!state_make_dirs(folder))
+    if (folder.size() + NAME_ROOM >= PATH_MAX)
         return "";
     std::vector<uint8_t> bytes;
     if (file_read_bytes(target, REPLACED_MAX_BYTES, true, bytes) != FILE_READ_OK)
         return "";
 
-    // Several saves within one second count on from the last of that second.
-    std::string stamp = state_date_time();
-    int serial = 0;
-    for (const std::string &n : state_list(folder))
-        if (is_version(n) && n.compare(0, 15, stamp) == 0)
-            serial = std::max(serial, std::atoi(n.c_str() + 16));
-    if (serial >= 999)
+    // Only now the folders this version needs.
+    std::string why;
+    std::vector<std::string> made;
+    int dirfd = state_open_dir("replaced" + abs, true, &why, &made);
+    if (dirfd < 0) {
+        for (size_t i = made.size(); i-- > 0;)
+            rmdir((root + "/" + made[i]).c_str());
+        state_health_report(false, why);
         return "";
-    char num[16];
-    std::snprintf(num, sizeof num, "-%03d", serial + 1);
-    std::string kept = folder + "/" + stamp + num + extension_of(abs.substr(abs.rfind('/') + 1));
-    return write_new(kept, bytes) ? kept : "";
+    }
+    save_temp_sweep(folder);
+    auto versions = versions_in(dirfd);
+    unsigned long long number = versions.empty() ? 1 : versions.back().first + 1;
+    char num[32];
+    std::snprintf(num, sizeof num, "-%03llu", number);
+    std::string name = state_date_time() + num + extension_of(abs.substr(abs.rfind('/') + 1));
+    int err = write_version(folder, dirfd, name, bytes);
+    // A full state folder: the oldest versions of this file make room, one by one.
+    size_t dropped = 0;
+    while ((err == ENOSPC || err == EDQUOT) && dropped < versions.size()) {
+        unlinkat(dirfd, versions[dropped++].second.c_str(), 0);
+        err = write_version(folder, dirfd, name, bytes);
+    }
+    close(dirfd);
+    if (err) {
+        for (size_t i = made.size(); i-- > 0;)
+            rmdir((root + "/" + made[i]).c_str());
+        state_health_report(false, state_error_reason(err));
+        return "";
+    }
+    state_health_report(true);
+    return folder + "/" + name;
 }
 
 void replaced_done(const std::string &kept, bool saved)
@@ -142,11 +210,38 @@ void replaced_done(const std::string &kept, bool saved)
         return;
     }
     std::string folder = kept.substr(0, kept.rfind('/'));
-    std::vector<std::string> versions;
-    for (const std::string &n : state_list(folder))
-        if (is_version(n))
-            versions.push_back(n);
-    // Sorted by name is sorted by age; the oldest go first.
+    int dirfd = state_open_path(folder, false, nullptr);
+    if (dirfd < 0)
+        return;
+    auto versions = versions_in(dirfd);
+    // The oldest go first.
     for (size_t i = 0; i + REPLACED_KEEP < versions.size(); i++)
-        unlink((folder + "/" + versions[i]).c_str());
+        unlinkat(dirfd, versions[i].second.c_str(), 0);
+    close(dirfd);
+}
+
+std::vector<ReplacedVersion> replaced_versions(const std::string &original)
+{
+    std::vector<ReplacedVersion> out;
+    std::string folder = replaced_folder(original);
+    if (folder.empty())
+        return out;
+    int dirfd = state_open_path(folder, false, nullptr);
+    if (dirfd < 0)
+        return out;
+    auto versions = versions_in(dirfd);
+    for (size_t i = versions.size(); i-- > 0;) {
+        struct stat st;
+        if (fstatat(dirfd, versions[i].second.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        ReplacedVersion v;
+        v.path = folder + "/" + versions[i].second;
+        v.number = versions[i].first;
+        v.size = st.st_size;
+        v.kept = st.st_mtime;
+        out.push_back(v);
+    }
+    close(dirfd);
+    return out;
 }

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,18 +119,12 @@ bool parse_number(const std::string &s, size_t &at, unsigned long long limit, bo
     return true;
 }
 
-// The writer of a temporary file no longer runs.
-bool writer_gone(long pid, unsigned long long start)
+// The file open as fd is the one under path.
+bool same_file(int fd, const std::string &path)
 {
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return true;
-    char state = 0;
-    unsigned long long now_start = 0;
-    if (!proc_stat(pid, &state, &now_start))
-        return false; // it may run: cannot tell
-    if (state == 'Z' || state == 'X')
-        return true;
-    return start != 0 && now_start != start;
+    struct stat mine, named;
+    return fstat(fd, &mine) == 0 && lstat(path.c_str(), &named) == 0 &&
+           mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -169,18 +163,50 @@ bool save_temp_create(const std::string &dir, mode_t mode, bool named_only, Save
     if (allow_unnamed && !named_only) {
         int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) {
+            // Locked before it has a name: no sweep ever sees it unlocked.
+            int lock_fd = -1;
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+                (lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+                close(fd);
+                return false;
+            }
             t.fd = fd;
+            t.lock_fd = lock_fd;
             return true;
         }
         // Not on this file system (or this kernel): a named file instead.
     }
-    std::string path = dir + "/" + own_prefix() + "XXXXXX";
-    int fd = mkstemp(&path[0]);
-    if (fd < 0)
-        return false;
-    t.fd = fd;
-    t.path = path;
-    return true;
+    for (int i = 0; i < NAME_TRIES; i++) {
+        std::string path = dir + "/" + own_prefix() + "XXXXXX";
+        int fd = mkostemp(&path[0], O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        // The writer's lock. A sweep may take a named file in the instant before
+        // it (it then removes it): that one is left to the sweep, and another made.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int err = errno;
+            close(fd);
+            if (err == EWOULDBLOCK)
+                continue;
+            unlink(path.c_str());
+            return false;
+        }
+        if (!same_file(fd, path)) {
+            close(fd);
+            continue;
+        }
+        int lock_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (lock_fd < 0) {
+            unlink(path.c_str());
+            close(fd);
+            return false;
+        }
+        t.fd = fd;
+        t.lock_fd = lock_fd;
+        t.path = path;
+        return true;
+    }
+    return false;
 }
 
 bool save_temp_link(const std::string &dir, SaveTemp &t)
@@ -207,21 +233,41 @@ void save_temp_sweep(const std::string &dir)
     if (!d)
         return;
     const int dfd = dirfd(d);
-    const long self = getpid();
     const uid_t uid = geteuid();
+    // This process's own files are never judged: where flock is carried out as a
+    // lock of the whole process (as over NFS), its own lock would not stop it.
+    const std::string own = own_prefix();
     while (dirent *e = readdir(d)) {
         long pid = 0;
         unsigned long long start = 0;
-        if (!save_temp_parse_name(e->d_name, &pid, &start) || pid == self)
+        if (!save_temp_parse_name(e->d_name, &pid, &start) ||
+            std::strncmp(e->d_name, own.c_str(), own.size()) == 0)
             continue;
         struct stat st;
         if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != uid)
             continue;
-        if (writer_gone(pid, start))
+        // A writer holds its lock from the file's making to its rename, wherever
+        // it runs; a lock taken at once means nobody writes this file any more.
+        int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            fd = openat(dfd, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+            held.st_dev == st.st_dev && held.st_ino == st.st_ino)
             unlinkat(dfd, e->d_name, 0);
+        close(fd);
     }
     closedir(d);
+}
+
+void save_temp_unlock(SaveTemp &t)
+{
+    if (t.lock_fd >= 0)
+        close(t.lock_fd);
+    t.lock_fd = -1;
 }
 
 void save_temp_allow_unnamed(bool allow)

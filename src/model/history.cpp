@@ -27,7 +27,10 @@ namespace
 // of them) from its first changed word to its last: a paint keeps one word of a
 // cell, a reset or a load the whole cell. One record per cell: a head word
 // (column * 192 + row in the low 16 bits, the first word in the next 8, the
-// count in the top 8), then the words before, then the words after.
+// count in the top 8), then the words of the side not in the map: undo and redo
+// swap them with the cell's, so a step holds one side only. A column that was
+// all cleared on that side keeps no records at all (`blank`): undo or redo
+// records the column as it is then and clears it.
 static_assert(sizeof(MapCell) % 4 == 0, "a cell is whole words");
 
 enum TileKind {
@@ -44,7 +47,9 @@ struct TileChange {
     // PIXELS: their images, one after another; INSERT: image[1], the tile that
     // came; DELETE: image[0], the tile that went.
     std::vector<uint8_t> image[2];
-    TileSetData set[2]; // WHOLE
+    // WHOLE: the set of the side not in the editor; undo and redo swap it with
+    // the set in use (a copy of that taken first), so one side is kept.
+    TileSetData other;
 };
 
 struct PaletteChange {
@@ -55,7 +60,10 @@ struct PaletteChange {
 struct Step {
     int parts = 0;
     int map_w[2] = {0, 0}, map_h[2] = {0, 0};
+    // The current tile and plane on each side: put back when the action moved them.
+    int curtile[2] = {1, 1}, curdepth[2] = {0, 0};
     std::vector<uint32_t> cells;
+    std::vector<int16_t> blank;
     std::unique_ptr<TileChange> tiles;
     std::unique_ptr<PaletteChange> palette;
     size_t bytes = 0;
@@ -63,12 +71,14 @@ struct Step {
 
 size_t step_bytes(const Step &s)
 {
-    size_t b = sizeof(Step) + s.cells.capacity() * sizeof(uint32_t);
+    size_t b =
+        sizeof(Step) + s.cells.capacity() * sizeof(uint32_t) + s.blank.capacity() * sizeof(int16_t);
     if (s.tiles) {
         const TileChange &t = *s.tiles;
         b += sizeof(TileChange) + t.at.capacity() * sizeof(int);
         for (int i = 0; i < 2; i++)
-            b += t.image[i].capacity() + t.set[i].pixels.capacity();
+            b += t.image[i].capacity();
+        b += t.other.pixels.capacity();
     }
     if (s.palette) {
         const PaletteChange &p = *s.palette;
@@ -92,13 +102,14 @@ struct Pending {
     bool broken = false; // a copy could not be made: the step cannot be recorded
     int map_w = 0, map_h = 0;
     int count = 0, width = 0, height = 0;
+    int curtile = 1, curdepth = 0;
     // Cells: a rectangle (x1 > x2 when none), copied column by column.
     int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
     std::vector<MapCell> cells;
     bool whole_map = false;
-    // whole_map: every column's cells, none for a column still all cleared (the
-    // map's columns are cleared lazily, so a copy of them would cost memory and
-    // page faults for nothing).
+    // whole_map: every column's cells, none for a column all cleared (the map's
+    // columns are cleared lazily, so a copy of them would cost memory and page
+    // faults for nothing, and the step keeps such a column as `blank`).
     std::vector<std::unique_ptr<MapCell[]>> columns;
     int tile = 0; // one tile's image, or 0
     std::vector<uint8_t> image;
@@ -125,6 +136,8 @@ void open_step()
     pending.count = numtiles;
     pending.width = tilesize_x;
     pending.height = tilesize_y;
+    pending.curtile = curtile;
+    pending.curdepth = curdepth;
 }
 
 // --- undo and redo: one side of a step into the state -------------------------
@@ -155,7 +168,7 @@ void remove_tile(int at)
 enum { APPLIED = 0, NO_MEMORY = -1, MISMATCH = -2 };
 
 // The tile set to side `side` of the step. Nothing changes unless APPLIED.
-int apply_tiles(const TileChange &t, int side)
+int apply_tiles(TileChange &t, int side)
 {
     const int from = 1 - side;
     if (t.kind != TILES_WHOLE &&
@@ -187,10 +200,18 @@ int apply_tiles(const TileChange &t, int side)
         }
         break;
     }
-    case TILES_WHOLE:
-        if (tiles_apply(t.set[side]) != 0)
+    case TILES_WHOLE: {
+        TileSetData now;
+        try {
+            tiles_snapshot(now);
+        } catch (const std::bad_alloc &) {
             return NO_MEMORY;
+        }
+        if (tiles_apply(t.other) != 0)
+            return NO_MEMORY;
+        t.other = std::move(now);
         break;
+    }
     }
     if (curtile > numtiles)
         curtile = numtiles;
@@ -199,10 +220,19 @@ int apply_tiles(const TileChange &t, int side)
     return APPLIED;
 }
 
-int apply(const Step &s, int side)
+void append_column_records(std::vector<uint32_t> &out, int x);
+
+int apply(Step &s, int side)
 {
-    // The tiles first: they are the only side that can fail, and then nothing
-    // else has changed.
+    // What can fail first, before anything changes: the records of the blank
+    // columns as they are now, then the tiles.
+    std::vector<uint32_t> now_records;
+    try {
+        for (int16_t x : s.blank)
+            append_column_records(now_records, x);
+    } catch (const std::bad_alloc &) {
+        return NO_MEMORY;
+    }
     if (s.tiles) {
         int r = apply_tiles(*s.tiles, side);
         if (r != APPLIED)
@@ -211,18 +241,30 @@ int apply(const Step &s, int side)
     if (s.parts & PART_MAP) {
         mapsize_x = s.map_w[side];
         mapsize_y = s.map_h[side];
-        const uint32_t *w = s.cells.data(), *end = w + s.cells.size();
+        uint32_t *w = s.cells.data(), *end = w + s.cells.size();
         while (w < end) {
             const uint32_t at = *w & 0xffff, first = (*w >> 16) & 0xff, count = *w >> 24;
-            MapCell &cell = mapinfo[at / MAP_MAX][at % MAP_MAX];
-            std::memcpy(reinterpret_cast<unsigned char *>(&cell) + 4 * first, w + 1 + side * count,
-                        4 * count);
-            w += 1 + 2 * count;
+            unsigned char *cell =
+                reinterpret_cast<unsigned char *>(&mapinfo[at / MAP_MAX][at % MAP_MAX]) + 4 * first;
+            uint32_t held[sizeof(MapCell) / 4];
+            std::memcpy(held, cell, 4 * count);
+            std::memcpy(cell, w + 1, 4 * count);
+            std::memcpy(w + 1, held, 4 * count);
+            w += 1 + count;
         }
+        for (int16_t x : s.blank)
+            mapinfo.clear_column(x);
+        s.blank.clear();
+        s.blank.shrink_to_fit();
+        s.cells.insert(s.cells.end(), now_records.begin(), now_records.end());
     }
     if (s.palette)
         for (size_t i = 0; i < s.palette->at.size(); i++)
             global_pal[s.palette->at[i]] = s.palette->entry[side][i];
+    if (s.curtile[0] != s.curtile[1])
+        curtile = std::min(std::max(s.curtile[side], 1), numtiles);
+    if (s.curdepth[0] != s.curdepth[1])
+        curdepth = s.curdepth[side];
     return APPLIED;
 }
 
@@ -325,9 +367,47 @@ const MapCell &cleared_cell()
     return c;
 }
 
+// True when some cell of the column differs from a cleared one.
+bool column_in_use(int x)
+{
+    if (mapinfo.column_cleared(x))
+        return false;
+    const MapCell &cleared = cleared_cell();
+    const MapCell *column = mapinfo[x];
+    for (int y = 0; y < MAP_MAX; y++) {
+        int first, count;
+        changed_words(cleared, column[y], first, count);
+        if (count)
+            return true;
+    }
+    return false;
+}
+
+// The records of the cells of column x that differ from a cleared cell, with
+// their words as they are now (a blank column's other side, taken at undo or redo).
+void append_column_records(std::vector<uint32_t> &out, int x)
+{
+    if (mapinfo.column_cleared(x))
+        return;
+    const MapCell &cleared = cleared_cell();
+    const MapCell *column = mapinfo[x];
+    for (int y = 0; y < MAP_MAX; y++) {
+        int first, count;
+        changed_words(cleared, column[y], first, count);
+        if (!count)
+            continue;
+        out.push_back(uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 | uint32_t(count) << 24);
+        const size_t at = out.size();
+        out.resize(at + size_t(count));
+        std::memcpy(out.data() + at, bytes_of(column[y]) + 4 * first, 4 * size_t(count));
+    }
+}
+
 // Where the cells of column x were (copy_of(x), rows y1..y2 one after another,
-// or nullptr for a column all cleared) and where they are now, as records of
-// the cells that differ: their head words first, so the record is made once.
+// or nullptr for a column all cleared, which only a whole-map step has) and
+// where they are now, as records of the cells that differ, with the words they
+// had: their head words first, so the record is made once. A column all
+// cleared before and in use now becomes a blank column of the step.
 template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int y1, int x2, int y2)
 {
     const MapCell &cleared = cleared_cell();
@@ -335,9 +415,12 @@ template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int 
     size_t words = 0;
     for (int x = x1; x <= x2; x++) {
         const MapCell *before = copy_of(x);
+        if (!before) {
+            if (column_in_use(x))
+                s.blank.push_back(int16_t(x));
+            continue;
+        }
         const MapCell *now = mapinfo.column_cleared(x) ? nullptr : mapinfo[x];
-        if (!before && !now)
-            continue; // both all cleared
         for (int y = y1; y <= y2; y++) {
             int first, count;
             changed_words(before ? before[y - y1] : cleared, now ? now[y] : cleared, first, count);
@@ -345,7 +428,7 @@ template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int 
                 continue;
             heads.push_back(uint32_t(x * MAP_MAX + y) | uint32_t(first) << 16 |
                             uint32_t(count) << 24);
-            words += 1 + 2 * size_t(count);
+            words += 1 + size_t(count);
         }
     }
     if (!words)
@@ -354,14 +437,11 @@ template <typename CopyOf> void diff_cells(Step &s, CopyOf copy_of, int x1, int 
     for (uint32_t head : heads) {
         const int x = int(head & 0xffff) / MAP_MAX, y = int(head & 0xffff) % MAP_MAX;
         const size_t first = (head >> 16) & 0xff, count = head >> 24;
-        const MapCell *before = copy_of(x);
-        const MapCell &b = before ? before[y - y1] : cleared;
-        const MapCell &n = mapinfo.column_cleared(x) ? cleared : mapinfo[x][y];
-        uint32_t record[1 + 2 * CELL_WORDS];
+        const MapCell &b = copy_of(x)[y - y1];
+        uint32_t record[1 + CELL_WORDS];
         record[0] = head;
         std::memcpy(record + 1, bytes_of(b) + 4 * first, 4 * count);
-        std::memcpy(record + 1 + count, bytes_of(n) + 4 * first, 4 * count);
-        s.cells.insert(s.cells.end(), record, record + 1 + 2 * count);
+        s.cells.insert(s.cells.end(), record, record + 1 + count);
     }
 }
 
@@ -381,7 +461,7 @@ void diff_map(Step &s, const Pending &p)
     s.map_h[0] = p.map_h;
     s.map_w[1] = mapsize_x;
     s.map_h[1] = mapsize_y;
-    if (!s.cells.empty() || p.map_w != mapsize_x || p.map_h != mapsize_y)
+    if (!s.cells.empty() || !s.blank.empty() || p.map_w != mapsize_x || p.map_h != mapsize_y)
         s.parts |= PART_MAP;
 }
 
@@ -391,7 +471,7 @@ bool same_image(const uint8_t *a, int n)
 }
 
 // A whole set copied before: the images that changed, one that came in or went
-// (the others moving one number), or else the whole set on both sides.
+// (the others moving one number), or else the whole set as it was.
 std::unique_ptr<TileChange> diff_whole_tiles(Pending &p)
 {
     auto t = std::make_unique<TileChange>();
@@ -430,8 +510,7 @@ std::unique_ptr<TileChange> diff_whole_tiles(Pending &p)
         }
     }
     t->kind = TILES_WHOLE;
-    t->set[0] = std::move(p.set);
-    tiles_snapshot(t->set[1]);
+    t->other = std::move(p.set);
     return t;
 }
 
@@ -496,7 +575,7 @@ void history_begin(int parts)
             pending.whole_map = true;
             pending.columns.resize(MAP_MAX);
             for (int x = 0; x < MAP_MAX; x++) {
-                if (mapinfo.column_cleared(x))
+                if (!column_in_use(x))
                     continue;
                 pending.columns[x].reset(new MapCell[MAP_MAX]);
                 std::memcpy(pending.columns[x].get(), mapinfo[x], sizeof(MapCell) * MAP_MAX);
@@ -576,6 +655,10 @@ void history_commit()
             diff_palette(s, p);
         if (!s.parts)
             return;
+        s.curtile[0] = p.curtile;
+        s.curtile[1] = curtile;
+        s.curdepth[0] = p.curdepth;
+        s.curdepth[1] = curdepth;
         const int parts = s.parts;
         record(std::move(s));
         changes_note(parts);
@@ -595,7 +678,7 @@ int step_to(int side)
     history_commit();
     if (side == 0 ? done == 0 : done == steps.size())
         return 0;
-    const Step &s = steps[side == 0 ? done - 1 : done];
+    Step &s = steps[side == 0 ? done - 1 : done];
     int r = apply(s, side);
     if (r == MISMATCH) {
         // The state is not the one the step left: it was changed without a step.
@@ -605,6 +688,10 @@ int step_to(int side)
     if (r == NO_MEMORY)
         return -1;
     done = side == 0 ? done - 1 : done + 1;
+    // A blank column's records came in: the step holds what it holds now.
+    total_bytes -= s.bytes;
+    s.bytes = step_bytes(s);
+    total_bytes += s.bytes;
     changes_note(s.parts);
     return s.parts;
 }

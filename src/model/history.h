@@ -24,8 +24,10 @@ void history_begin_tile(int n);
 // Close the open step: what differs from the copies becomes one step (the
 // changed words of the cells that changed, the tile images and palette entries
 // that changed, the one tile that came or went when the others only moved one
-// number, the whole tile set on both sides when its count or sizes changed
-// otherwise), the redo steps are dropped, and changes_note is told the parts.
+// number, the whole tile set as it was when its count or sizes changed
+// otherwise; of cells and whole sets a step keeps one side, which undo and redo
+// swap with the state), the redo steps are dropped, and changes_note is told
+// the parts.
 // An action that changed nothing (answered No, cancelled, failed) records
 // nothing. A change beyond what was copied (or no memory to record it) leaves
 // the older steps no way back: the history is forgotten. No step open: nothing
@@ -36,8 +38,10 @@ bool history_can_undo();
 bool history_can_redo();
 // Undo the last step / redo the next one. Returns the parts it changed (and
 // notes them with changes_note), 0 when there was nothing to undo or redo, or -1
-// when memory for the tiles ran out (nothing changed then). curtile is kept
-// within 1..numtiles; the caller shows the palette and keeps its view valid.
+// when memory ran out (nothing changed then). The current tile and plane go
+// back to the side's own when the action moved them (a tile set load makes
+// tile 1 current: its undo makes the earlier one current again); curtile is
+// kept within 1..numtiles; the caller shows the palette and keeps its view valid.
 int history_undo();
 int history_redo();
 

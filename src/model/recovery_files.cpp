@@ -47,6 +47,9 @@ namespace
 
 const char PART_MAGIC[8] = {'G', 'L', 'R', 'E', 'C', 'O', 'V', 'R'};
 const uint32_t PART_VERSION = 1;
+// The map part: version 1 holds every cell whole, version 2 (written now) only
+// the cells that differ from a cleared one (see recovery_encode_map_columns).
+const uint32_t MAP_DENSE = 1, MAP_SPARSE = 2;
 enum { PART_HEADER = 24, PART_TRAILER = 8 };
 enum { KIND_MAP = 1, KIND_TILES = 2, KIND_PALETTE = 3 };
 // One cell: 10 plane numbers and 26 values as 32-bit words, 26 flags, 16 string bytes.
@@ -81,12 +84,12 @@ inline uint64_t get64(const uint8_t *p)
 
 // A part file of `payload` bytes with its header written; the caller fills the
 // payload at PART_HEADER and then calls seal_part.
-std::vector<uint8_t> new_part(uint32_t kind, size_t payload)
+std::vector<uint8_t> new_part(uint32_t kind, size_t payload, uint32_t version = PART_VERSION)
 {
     std::vector<uint8_t> out(PART_HEADER + payload + PART_TRAILER);
     std::memcpy(out.data(), PART_MAGIC, 8);
     put32(out.data() + 8, kind);
-    put32(out.data() + 12, PART_VERSION);
+    put32(out.data() + 12, version);
     put64(out.data() + 16, payload);
     return out;
 }
@@ -100,11 +103,12 @@ void seal_part(std::vector<uint8_t> &out, uint64_t *content_hash)
           recovery_hash(out.data(), out.size() - PART_TRAILER));
 }
 
-// The payload of a sound part file of this kind, or nullptr.
-const uint8_t *open_part(const std::vector<uint8_t> &in, uint32_t kind, size_t &payload)
+// The payload of a sound part file of this kind and version, or nullptr.
+const uint8_t *open_part(const std::vector<uint8_t> &in, uint32_t kind, size_t &payload,
+                         uint32_t version = PART_VERSION)
 {
     if (in.size() < PART_HEADER + PART_TRAILER || std::memcmp(in.data(), PART_MAGIC, 8) != 0 ||
-        get32(in.data() + 8) != kind || get32(in.data() + 12) != PART_VERSION)
+        get32(in.data() + 8) != kind || get32(in.data() + 12) != version)
         return nullptr;
     uint64_t size = get64(in.data() + 16);
     if (size != in.size() - PART_HEADER - PART_TRAILER)
@@ -118,44 +122,128 @@ const uint8_t *open_part(const std::vector<uint8_t> &in, uint32_t kind, size_t &
 
 } // namespace
 
-std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash)
+// ---- the map part -------------------------------------------------------------
+// Version 2's payload: width and height, then one record per cell that differs
+// from a cleared cell, in cell order (column * 192 + row): a head word (the
+// cell's number in the low 16 bits, its first changed word in the next 8, the
+// count in the top 8) and those words of the cell. A cell is 47 little-endian
+// words: the 10 plane numbers, the 26 flag bytes and two zero bytes, the 26
+// values, the 16 string bytes. A map of tiles only keeps 11 words a cell; a
+// cleared map none. Version 1's payload: width, height and every cell whole.
+
+namespace
 {
-    std::vector<uint8_t> out = new_part(KIND_MAP, MAP_PAYLOAD);
+
+static_assert(sizeof(MapCell) == 47 * 4, "a cell is the 47 words the map part stores");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cells are stored as they are in memory");
+enum { CELL_WORDS = 47 };
+
+// Per word of a cell, the bits that belong to a field (the two bytes after the
+// flags are padding and always stored as zero).
+const uint32_t *cell_field_bits()
+{
+    static uint32_t mask[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        std::memset(&c, 0, sizeof c);
+        std::memset(c.plane, 0xff, sizeof c.plane);
+        std::memset(c.flag, 0xff, sizeof c.flag);
+        std::memset(c.value, 0xff, sizeof c.value);
+        std::memset(c.string, 0xff, sizeof c.string);
+        std::memcpy(mask, &c, sizeof mask);
+        made = true;
+    }
+    return mask;
+}
+
+const uint32_t *cleared_words()
+{
+    static uint32_t words[CELL_WORDS];
+    static bool made = false;
+    if (!made) {
+        MapCell c;
+        clear_cell(c);
+        std::memcpy(words, &c, sizeof words);
+        made = true;
+    }
+    return words;
+}
+
+} // namespace
+
+std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
+                                                 const MapCell *const *columns,
+                                                 uint64_t *content_hash)
+{
+    const uint32_t *mask = cell_field_bits(), *cleared = cleared_words();
+    // One pass finds each cell's changed words (first | last << 8, 0xffff for
+    // none), so the part is made in one allocation of its exact size.
+    std::vector<uint16_t> span(ALL_CELLS, 0xffff);
+    size_t words = 0;
+    for (int x = 0; x < MAP_MAX; x++) {
+        if (!columns[x])
+            continue;
+        for (int y = 0; y < MAP_MAX; y++) {
+            uint32_t w[CELL_WORDS];
+            std::memcpy(w, &columns[x][y], sizeof w);
+            int lo = 0;
+            while (lo < CELL_WORDS && ((w[lo] ^ cleared[lo]) & mask[lo]) == 0)
+                lo++;
+            if (lo == CELL_WORDS)
+                continue;
+            // Most cells differ in their plane numbers alone: the rest at once.
+            int hi = CELL_WORDS - 1;
+            if (lo < NUM_PLANES && std::memcmp(w + NUM_PLANES, cleared + NUM_PLANES,
+                                               4 * (CELL_WORDS - NUM_PLANES)) == 0)
+                hi = NUM_PLANES - 1;
+            while (((w[hi] ^ cleared[hi]) & mask[hi]) == 0)
+                hi--;
+            span[size_t(x) * MAP_MAX + size_t(y)] = uint16_t(lo | hi << 8);
+            words += size_t(2 + hi - lo);
+        }
+    }
+    std::vector<uint8_t> out = new_part(KIND_MAP, 8 + 4 * words, MAP_SPARSE);
     uint8_t *p = out.data() + PART_HEADER;
-    put32(p, uint32_t(map.width));
-    put32(p + 4, uint32_t(map.height));
+    put32(p, uint32_t(width));
+    put32(p + 4, uint32_t(height));
     p += 8;
-    // All 192 x 192 cells; a snapshot of the cells in use only is padded with cleared ones.
-    MapCell cleared;
-    clear_cell(cleared);
-    for (size_t i = 0; i < ALL_CELLS; i++) {
-        const MapCell &c = map.cells.size() == ALL_CELLS ? map.cells[i] : cleared;
-        for (int k = 0; k < NUM_PLANES; k++, p += 4)
-            put32(p, uint32_t(c.plane[k]));
-        std::memcpy(p, c.flag, NUM_FLAGS);
-        p += NUM_FLAGS;
-        for (int k = 0; k < NUM_VALUES; k++, p += 4)
-            put32(p, uint32_t(c.value[k]));
-        std::memcpy(p, c.string, STRING_BYTES);
-        p += STRING_BYTES;
+    for (size_t at = 0; at < ALL_CELLS; at++) {
+        if (span[at] == 0xffff)
+            continue;
+        const int lo = span[at] & 0xff, hi = span[at] >> 8;
+        uint32_t w[CELL_WORDS];
+        std::memcpy(w, &columns[at / MAP_MAX][at % MAP_MAX], sizeof w);
+        put32(p, uint32_t(at) | uint32_t(lo) << 16 | uint32_t(hi - lo + 1) << 24);
+        p += 4;
+        for (int k = lo; k <= hi; k++)
+            w[k] &= mask[k];
+        std::memcpy(p, w + lo, 4 * size_t(hi - lo + 1)); // little-endian words
+        p += 4 * (hi - lo + 1);
     }
     seal_part(out, content_hash);
     return out;
 }
 
-bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
+std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash)
 {
-    size_t size;
-    const uint8_t *p = open_part(bytes, KIND_MAP, size);
-    if (!p || size != MAP_PAYLOAD)
-        return false;
-    uint32_t w = get32(p), h = get32(p + 4);
-    if (w < MAP_MIN || w > MAP_MAX || h < MAP_MIN || h > MAP_MAX)
+    // All 192 x 192 cells; any other snapshot stands for a cleared map.
+    const MapCell *columns[MAP_MAX] = {};
+    if (map.cells.size() == ALL_CELLS)
+        for (int x = 0; x < MAP_MAX; x++)
+            columns[x] = map.cells.data() + size_t(x) * MAP_MAX;
+    return recovery_encode_map_columns(map.width, map.height, columns, content_hash);
+}
+
+namespace
+{
+
+// Version 1: every cell whole.
+bool decode_dense_cells(const uint8_t *p, size_t size, MapData &m)
+{
+    if (size != MAP_PAYLOAD)
         return false;
     p += 8;
-    MapData m;
-    m.width = int(w);
-    m.height = int(h);
     m.cells.resize(ALL_CELLS);
     for (MapCell &c : m.cells) {
         for (int k = 0; k < NUM_PLANES; k++, p += 4)
@@ -166,10 +254,63 @@ bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
             c.value[k] = int32_t(get32(p));
         std::memcpy(c.string, p, STRING_BYTES);
         p += STRING_BYTES;
-        // The string's last four bytes are always zero in the editor.
-        c.string[STRING_BYTES - 1] = c.string[STRING_BYTES - 2] = 0;
-        c.string[STRING_BYTES - 3] = c.string[STRING_BYTES - 4] = 0;
     }
+    return true;
+}
+
+// Version 2: the records, each inside the cell, in rising cell order, ending
+// exactly at the payload's end.
+bool decode_sparse_cells(const uint8_t *p, size_t size, MapData &m)
+{
+    if (size < 8 || (size - 8) % 4 != 0)
+        return false;
+    const uint8_t *end = p + size;
+    p += 8;
+    MapCell cleared;
+    clear_cell(cleared);
+    m.cells.assign(ALL_CELLS, cleared);
+    const uint32_t *mask = cell_field_bits();
+    long last = -1;
+    while (p < end) {
+        const uint32_t head = get32(p);
+        const uint32_t at = head & 0xffff, first = (head >> 16) & 0xff, count = head >> 24;
+        p += 4;
+        if (long(at) <= last || at >= ALL_CELLS || count < 1 || first + count > CELL_WORDS ||
+            size_t(end - p) < 4 * size_t(count))
+            return false;
+        last = long(at);
+        uint32_t w[CELL_WORDS];
+        std::memcpy(w, &m.cells[at], sizeof w);
+        for (uint32_t k = first; k < first + count; k++, p += 4)
+            w[k] = get32(p) & mask[k];
+        std::memcpy(&m.cells[at], w, sizeof w);
+    }
+    return true;
+}
+
+} // namespace
+
+bool recovery_decode_map(const std::vector<uint8_t> &bytes, MapData &out)
+{
+    size_t size;
+    uint32_t version = MAP_SPARSE;
+    const uint8_t *p = open_part(bytes, KIND_MAP, size, version);
+    if (!p)
+        p = open_part(bytes, KIND_MAP, size, version = MAP_DENSE);
+    if (!p || size < 8)
+        return false;
+    uint32_t w = get32(p), h = get32(p + 4);
+    if (w < MAP_MIN || w > MAP_MAX || h < MAP_MIN || h > MAP_MAX)
+        return false;
+    MapData m;
+    m.width = int(w);
+    m.height = int(h);
+    if (!(version == MAP_DENSE ? decode_dense_cells(p, size, m) : decode_sparse_cells(p, size, m)))
+        return false;
+    // The string's last four bytes are always zero in the editor.
+    for (MapCell &c : m.cells)
+        c.string[STRING_BYTES - 1] = c.string[STRING_BYTES - 2] = c.string[STRING_BYTES - 3] =
+            c.string[STRING_BYTES - 4] = 0;
     out = std::move(m);
     return true;
 }
@@ -456,13 +597,17 @@ std::string slot_dir(const std::string &root, int n)
 bool is_dir(const std::string &path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The lock file opened and locked, or -1 (held by another, or not possible).
+// The lock file opened and locked, or -1 (held by another, or not possible). The
+// folder and the file pass the state folder's checks (state_dir.h).
 int take_lock(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (!state_make_dirs(dir))
+        return -1;
+    state_tighten_files(dir); // a copy left by an older editor may be looser
+    int fd = state_open_file(dir + "/" + LOCK_NAME, O_RDWR | O_CREAT);
     if (fd < 0)
         return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -560,7 +705,7 @@ void recovery_release(RecoverySlot &slot)
 
 bool recovery_held(const std::string &dir)
 {
-    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open((dir + "/" + LOCK_NAME).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -661,6 +806,11 @@ int recovery_write(const std::string &dir, const RecoveryParts &parts, RecoveryM
     RecoveryManifest next = m;
     std::vector<std::string> written, dropped;
     for (int p = 0; p < RECOVERY_PARTS; p++) {
+        if (parts.bytes[p].empty()) {
+            if (m.part_file[p].empty())
+                return -1; // no part to keep: the copy would not be whole
+            continue;
+        }
         if (!m.part_file[p].empty() && m.part_hash[p] == parts.hash[p] &&
             m.part_size[p] == parts.bytes[p].size())
             continue;

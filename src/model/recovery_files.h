@@ -56,7 +56,16 @@ uint64_t recovery_hash(const uint8_t *data, size_t size);
 
 // Part files: a header ("GLRECOVR", kind, version, payload size), the payload
 // and a check sum of everything before it. content_hash gets the payload's hash.
+// The map part holds only the cells that differ from a cleared cell (a map of
+// tiles alone: 44 bytes a cell, a cleared map none); recovery_encode_map takes
+// a MapData of all 192 x 192 cells (any other stands for a cleared map), and
+// recovery_encode_map_columns the map's own columns, MAP_MAX pointers to
+// MAP_MAX cells each, nullptr for a column all cleared (the live map, without
+// a copy of its 6.9 MB between). Both give the same bytes for the same cells.
 std::vector<uint8_t> recovery_encode_map(const MapData &map, uint64_t *content_hash);
+std::vector<uint8_t> recovery_encode_map_columns(int width, int height,
+                                                 const MapCell *const *columns,
+                                                 uint64_t *content_hash);
 std::vector<uint8_t> recovery_encode_tiles(const TileSetData &tiles, uint64_t *content_hash);
 std::vector<uint8_t> recovery_encode_palette(const RGB *pal, uint64_t *content_hash);
 // The whole file checked (header, size, sums, sizes in range) before out changes.
@@ -102,6 +111,7 @@ std::string recovery_move_aside(const std::string &dir, const std::string &root,
 
 // Writes the parts whose content differs from what m names, then the state file,
 // then removes the part files m no longer names; m is updated to the new copy.
+// A part whose bytes are empty keeps the part file m names (-1 when it names none).
 // m.saved_hash and the info are written as they stand in m (the caller sets them).
 // 0, or -1 with the folder and m as they were (new part files removed again).
 struct RecoveryParts {

@@ -34,6 +34,8 @@ class MapCells
     }
     // Every cell to the cleared state, each column at its next use.
     void clear_all();
+    // The column's cells to the cleared state, at its next use.
+    void clear_column(int column) { filled_[column] = false; }
     // True while every cell of the column is in the cleared state and not yet
     // written (reading it through [] would fill it first).
     bool column_cleared(int column) const { return !filled_[column]; }

@@ -529,10 +529,12 @@ void frm3_save()
 void frm3_step(int delta)
 {
     frm3_check();
-    history_commit(); // the tile as kept is one step
+    // The tile as kept is one step, the move to the next tile with it (its undo
+    // makes the kept tile current again).
     int next = curtile + delta;
     if (next >= 1 && next <= numtiles)
         curtile = next;
+    history_commit();
     frm3_init();
     frm3_baseline();
     history_begin_tile(curtile);

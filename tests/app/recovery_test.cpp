@@ -560,3 +560,106 @@ TEST_F(RecoveryTest, AChangeAfterASaveIsNeverTakenForSaved)
     EXPECT_EQ(recovery_still_saved(PART_MAP), PART_MAP);
     changes_reset();
 }
+
+// The map part keeps only the cells in use (a map of tiles alone: 44 bytes a
+// cell, not 186), encoded alike from a plain copy and from the map's own
+// columns; copies of the earlier whole-cell form are still read; damaged
+// records are refused.
+TEST_F(RecoveryTest, TheMapPartKeepsTheCellsInUseAndReadsTheEarlierForm)
+{
+    MapData map;
+    map.width = map.height = MAP_MAX;
+    map.cells.resize(size_t(MAP_MAX) * MAP_MAX);
+    for (size_t i = 0; i < map.cells.size(); i++) {
+        clear_cell(map.cells[i]);
+        for (int k = 0; k < NUM_PLANES; k++)
+            map.cells[i].plane[k] = int32_t(1 + (i + size_t(k)) % 255);
+    }
+    map.cells[77].flag[3] = 'D';
+    map.cells[78].value[20] = -5;
+    std::strcpy(map.cells[MAP_MAX * MAP_MAX - 1].string, "last");
+    uint64_t hash = 0, live_hash = 0;
+    const std::vector<uint8_t> part = recovery_encode_map(map, &hash);
+    EXPECT_LT(part.size(), size_t(45) * MAP_MAX * MAP_MAX);
+    ASSERT_EQ(map_apply(map), 0);
+    const MapCell *columns[MAP_MAX];
+    for (int x = 0; x < MAP_MAX; x++)
+        columns[x] = mapinfo[x];
+    EXPECT_EQ(recovery_encode_map_columns(MAP_MAX, MAP_MAX, columns, &live_hash), part);
+    EXPECT_EQ(live_hash, hash);
+    MapData back;
+    ASSERT_TRUE(recovery_decode_map(part, back));
+    ASSERT_EQ(back.cells.size(), map.cells.size());
+    EXPECT_EQ(std::memcmp(back.cells.data(), map.cells.data(), map.cells.size() * sizeof(MapCell)),
+              0);
+    MapData cleared;
+    cleared.width = cleared.height = 64;
+    EXPECT_LT(recovery_encode_map(cleared, nullptr).size(), size_t(64));
+
+    // The earlier form: version 1, every cell whole (plane words, flags, value
+    // words, string), sealed by the same check sum.
+    auto put32 = [](std::vector<uint8_t> &b, uint32_t v) {
+        for (int k = 0; k < 4; k++)
+            b.push_back(uint8_t(v >> (8 * k)));
+    };
+    std::vector<uint8_t> old = {'G', 'L', 'R', 'E', 'C', 'O', 'V', 'R'};
+    put32(old, 1); // the map
+    put32(old, 1); // version 1
+    put32(old, uint32_t(8 + map.cells.size() * 186));
+    put32(old, 0);
+    put32(old, MAP_MAX);
+    put32(old, MAP_MAX);
+    for (const MapCell &c : map.cells) {
+        for (int32_t v : c.plane)
+            put32(old, uint32_t(v));
+        old.insert(old.end(), c.flag, c.flag + NUM_FLAGS);
+        for (int32_t v : c.value)
+            put32(old, uint32_t(v));
+        old.insert(old.end(), c.string, c.string + STRING_BYTES);
+    }
+    const uint64_t sum = recovery_hash(old.data(), old.size());
+    put32(old, uint32_t(sum));
+    put32(old, uint32_t(sum >> 32));
+    MapData from_old;
+    ASSERT_TRUE(recovery_decode_map(old, from_old));
+    EXPECT_EQ(
+        std::memcmp(from_old.cells.data(), map.cells.data(), map.cells.size() * sizeof(MapCell)),
+        0);
+
+    // Records out of order, and one past the cell's end, resealed: refused.
+    auto reseal = [](std::vector<uint8_t> b) {
+        const uint64_t h = recovery_hash(b.data(), b.size() - 8);
+        for (int k = 0; k < 8; k++)
+            b[b.size() - 8 + size_t(k)] = uint8_t(h >> (8 * k));
+        return b;
+    };
+    std::vector<uint8_t> swapped = part;
+    const size_t first = 24 + 8, record = 4 * 11; // two records of ten plane words
+    std::swap_ranges(swapped.begin() + long(first), swapped.begin() + long(first + record),
+                     swapped.begin() + long(first + record));
+    EXPECT_FALSE(recovery_decode_map(reseal(swapped), back));
+    std::vector<uint8_t> long_count = part;
+    long_count[first + 3] = 48; // 48 words from word 0
+    EXPECT_FALSE(recovery_decode_map(reseal(long_count), back));
+}
+
+// After a change to the tile set alone, the copy writes the tiles again and
+// keeps the map's part file as it was.
+TEST_F(RecoveryTest, AChangeToOnePartWritesThatPartAlone)
+{
+    recovery_start(start);
+    mapinfo[3][4].plane[1] = 9;
+    changes_note(PART_MAP);
+    recovery_flush();
+    RecoveryManifest m1, m2;
+    RecoveryState s;
+    ASSERT_EQ(recovery_read(root, s, m1), RECOVERY_FOUND);
+    tile_array[1][0] = 77;
+    changes_note(PART_TILES);
+    recovery_flush();
+    ASSERT_EQ(recovery_read(root, s, m2), RECOVERY_FOUND);
+    EXPECT_EQ(m2.part_file[RECOVERY_MAP], m1.part_file[RECOVERY_MAP]);
+    EXPECT_NE(m2.part_file[RECOVERY_TILES], m1.part_file[RECOVERY_TILES]);
+    EXPECT_EQ(s.map.cells[3 * MAP_MAX + 4].plane[1], 9);
+    EXPECT_EQ(s.tiles.pixels[0], 77);
+}

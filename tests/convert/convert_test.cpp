@@ -24,6 +24,8 @@
 #include "convert/png_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
+#include "formats/replaced_store.h"
+#include "formats/state_dir.h"
 #include "formats/tile_list.h"
 #include "test_support.h"
 
@@ -599,10 +601,10 @@ void write_bad_inputs(const std::string &dir)
 }
 
 const BadCase BAD_CASES[] = {
-    {"sheet no multiple of the tile",
-     {"import", "@odd.png", "--tile", "32x32"},
+    {"sheet smaller than a tile",
+     {"import", "@odd.png", "--tile", "48x48"},
      1,
-     "odd.png: the picture's size 40 x 32 is not a multiple of the tile size 32 x 32"},
+     "odd.png: the picture's size 40 x 32 holds no whole tile of 48 x 48"},
     {"300 tiles",
      {"import", "@many.png", "--tile", "4x4"},
      1,
@@ -972,6 +974,46 @@ const ImportCase IMPORT_CASES[] = {
          EXPECT_EQ(t.tile(1)[4], 50); // (50, 12, 13)
          EXPECT_EQ(t.tile(1)[8], 9);
      }},
+    {"--transparent on an indexed sheet: visible pixels of N go to the nearest other entry",
+     [] {
+         return make_png(
+             4, 4, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int y, uint8_t *p) {
+                 *p = uint8_t(x == 0 ? 7 : y == 0 ? 1 : 9);
+             },
+             grid_palette());
+     },
+     {"--transparent", "7"},
+     0,
+     "sheet.png: 4 visible pixels of entry 7 (see-through with --transparent) moved to entry 6, "
+     "the nearest other",
+     "",
+     [](const TileSetData &t, const RGB *) {
+         for (int y = 0; y < 4; y++)
+             EXPECT_EQ(t.tile(1)[y], 6) << y; // the grid's (6, 1, 57), next to (7, 1, 56)
+         EXPECT_EQ(t.tile(1)[4], 1);
+         EXPECT_EQ(t.tile(1)[5], 9);
+     }},
+    {"a partial last column and row of tiles: left out, with a warning",
+     [] {
+         return make_png(
+             10, 9, PNG_COLOR_TYPE_PALETTE, 1,
+             [](int x, int y, uint8_t *p) {
+                 *p = uint8_t(x >= 8 || y >= 8 ? 99 : y / 4 * 2 + x / 4 + 1);
+             },
+             grid_palette());
+     },
+     {"--count", "3"},
+     0,
+     "wrote",
+     "warning: the picture's size 10 x 9 is not a multiple of the tile size 4 x 4; the last 2 "
+     "pixel column(s) and the last 1 pixel row(s) (26 pixels) are left out",
+     [](const TileSetData &t, const RGB *) {
+         ASSERT_EQ(t.count, 3);
+         EXPECT_EQ(t.tile(1)[0], 1);
+         EXPECT_EQ(t.tile(2)[15], 2);
+         EXPECT_EQ(t.tile(3)[0], 3); // the second row of tiles
+     }},
     {"an index beyond the PLTE: damaged",
      [] {
          return make_png(4, 4, PNG_COLOR_TYPE_PALETTE, 1,
@@ -1237,4 +1279,32 @@ TEST(Convert, KilledExportNeverLeavesANewMapBesideAnOldSheet)
     }
     // Some rounds get as far as the map (the test sees both sides).
     RecordProperty("new_maps", new_maps);
+}
+
+// An export over an older output keeps that output as a version; when it cannot
+// be kept (here a state folder that is a link), the export still writes its
+// output and says so in one line on stderr.
+TEST(Convert, AVersionThatCannotBeKeptIsOneLineOnStderr)
+{
+    Fixture f;
+    std::string old_state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    std::string state = make_temp_dir(), elsewhere = make_temp_dir();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    Result first = f.export_as("tmx"); // the fixture's map has a warning of its own
+    ASSERT_EQ(first.status, 0);
+    Result again = f.export_as("tmx");
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, first.err); // kept: nothing more to say
+    ASSERT_EQ(replaced_versions(f.at("level.tmx")).size(), 1u);
+
+    state_remove_tree(state + "/gridloom");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (state + "/gridloom").c_str()), 0);
+    Result r = f.export_as("tmx");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              first.err +
+                  "gridloom-convert: could not keep the replaced version of an output (state "
+                  "folder is a link); the output was written\n");
+    EXPECT_TRUE(state_list(elsewhere).empty());
+    setenv("XDG_STATE_HOME", old_state.c_str(), 1);
 }

@@ -2,6 +2,7 @@
 // every writer uses: a failed save leaves the old file and no stray file behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -192,4 +193,90 @@ TEST(FileReplaceAll, AllOrNoneOfSeveralFiles)
     EXPECT_EQ(read_file(dir + "/b"), "new b");
     EXPECT_EQ(read_file(dir + "/with space"), "new d");
     EXPECT_EQ(entries_in(dir), 4);
+}
+
+namespace
+{
+
+// Runs a shell command as "nobody" (setpriv), for what another user does.
+bool as_nobody(const std::string &command)
+{
+    if (geteuid() != 0)
+        return false;
+    std::string line = "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c '" + command +
+                       "' >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+} // namespace
+
+// The kernel's rule for protected links, in our own resolver: in a sticky folder
+// that everyone may write, another user's link is not followed (the save fails,
+// its target and every folder stay as they were, nothing is kept), unless that
+// user owns the folder; the saver's own link, and any link elsewhere, still work.
+TEST(FileReplace, AnotherUsersLinkInASharedStickyFolderIsNotFollowed)
+{
+    if (!as_nobody("true"))
+        GTEST_SKIP() << "needs root and setpriv to make another user's link";
+    std::string old_state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    std::string state = make_temp_dir();
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::string mine = make_temp_dir();
+    char tmpl[] = "/tmp/gridloom-sticky-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string shared = tmpl; // as /tmp: ours, sticky, everyone may write
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    std::string theirs = shared + "/theirs"; // a sticky folder of nobody's
+    ASSERT_TRUE(as_nobody("mkdir " + theirs + " && chmod 1777 " + theirs));
+    std::string open_dir = shared + "/open"; // everyone may write, not sticky
+    ASSERT_EQ(mkdir(open_dir.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(open_dir.c_str(), 0777), 0);
+    chmod(mine.c_str(), 0755); // nobody's links must reach our files
+
+    struct Row {
+        const char *what;
+        std::string link;
+        bool by_nobody;
+        bool followed;
+    };
+    const Row rows[] = {
+        {"another user's link in a shared sticky folder", shared + "/level.mp", true, false},
+        {"our own link there", shared + "/own.mp", false, true},
+        {"the folder owner's link in its sticky folder", theirs + "/level.mp", true, true},
+        {"another user's link in a folder that is not sticky", open_dir + "/level.mp", true, true},
+    };
+    int n = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string target = mine + "/notes" + std::to_string(n++) + ".txt";
+        write_file(target, "my own text");
+        if (r.by_nobody) {
+            ASSERT_TRUE(as_nobody("ln -s " + target + " " + r.link));
+        } else {
+            ASSERT_EQ(symlink(target.c_str(), r.link.c_str()), 0);
+        }
+        std::string dir = r.link.substr(0, r.link.rfind('/'));
+        int before = entries_in(dir);
+        int r1 = file_replace(r.link, bytes_of("V100MAPDATA..."));
+        int r2 = file_replace_all({{r.link, bytes_of("V100MAPDATA...")}});
+        struct stat st;
+        ASSERT_EQ(lstat(r.link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)); // the link stays a link either way
+        if (r.followed) {
+            EXPECT_EQ(r1, 0);
+            EXPECT_EQ(r2, 0);
+            EXPECT_EQ(read_file(target), "V100MAPDATA...");
+        } else {
+            EXPECT_NE(r1, 0);
+            EXPECT_NE(r2, 0);
+            EXPECT_EQ(read_file(target), "my own text");
+            EXPECT_EQ(entries_in(dir), before);
+            EXPECT_EQ(entries_in(mine), n);
+            // Nothing kept: the state folder holds nothing at all.
+            EXPECT_EQ(entries_in(state), 0);
+        }
+    }
+    // The files nobody made are removed as the folder's owner (root) may.
+    std::system(("rm -rf " + shared).c_str());
+    setenv("XDG_STATE_HOME", old_state.c_str(), 1);
 }

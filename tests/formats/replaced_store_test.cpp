@@ -3,9 +3,15 @@
 // the editor's own state files, and nothing in the user's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "formats/file_io.h"
@@ -144,6 +150,99 @@ TEST_F(ReplacedStoreTest, AKeptMapIsAnOrdinaryFileTheEditorLoads)
     ASSERT_EQ(map_read_file(folder("m.mp") + "/" + kept[0]), MAP_OK);
     EXPECT_EQ(mapsize_x, 7);
     EXPECT_EQ(mapinfo[3][4].plane[0], 5);
+}
+
+// Versions are ordered by their number, not by the time in their names: after
+// the clock went back (a change of daylight saving time, a clock set right),
+// the newest version is still the one kept, and the oldest by number goes.
+TEST_F(ReplacedStoreTest, TheNumberNotTheTimeOrdersVersions)
+{
+    std::string path = user + "/dst.mp";
+    ASSERT_EQ(save(path, "current"), 0);
+    ASSERT_TRUE(state_make_dirs(folder("dst.mp")));
+    // Ten versions kept in an hour the clock has since gone back over.
+    for (int i = 1; i <= REPLACED_KEEP; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/20991031-0259%02d-%03d.mp", 60 - i, i);
+        write_file(folder("dst.mp") + name, "old " + std::to_string(i));
+    }
+    ASSERT_EQ(save(path, "newer"), 0);
+    std::vector<ReplacedVersion> v = replaced_versions(path);
+    ASSERT_EQ(v.size(), size_t(REPLACED_KEEP));
+    EXPECT_EQ(read_file(v[0].path), "current"); // the newest, though its time is earlier
+    EXPECT_EQ(v[0].number, unsigned(REPLACED_KEEP + 1));
+    EXPECT_EQ(read_file(v.back().path), "old 2"); // "old 1" was the oldest
+    for (size_t k = 1; k < v.size(); k++)
+        EXPECT_EQ(read_file(v[k].path), "old " + std::to_string(REPLACED_KEEP + 1 - k));
+}
+
+// A file whose versions' folder would be too long a path to open keeps no
+// version and makes no folder at all.
+TEST_F(ReplacedStoreTest, ALongPathMakesNoEmptyFolders)
+{
+    ASSERT_EQ(chdir(user.c_str()), 0);
+    std::string dir = user;
+    while (dir.size() + 250 < PATH_MAX - 40) {
+        std::string part(200, char('a' + dir.size() % 26));
+        ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(part.c_str()), 0);
+        dir += "/" + part;
+    }
+    std::string part(PATH_MAX - 60 - dir.size(), 'z');
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    dir += "/" + part;
+    ASSERT_LT(dir.size() + 10, size_t(PATH_MAX));
+    ASSERT_EQ(save(dir + "/long.mp", "1"), 0);
+    ASSERT_EQ(save(dir + "/long.mp", "2"), 0);
+    EXPECT_EQ(read_file(dir + "/long.mp"), "2");
+    ASSERT_EQ(chdir("/"), 0);
+    EXPECT_TRUE(state_list(state).empty());
+}
+
+// A save killed at random moments while the old version is copied: every file
+// under replaced/ is whole, equal to some version saved before, byte for byte.
+TEST_F(ReplacedStoreTest, KilledWhileKeepingLeavesOnlyWholeVersions)
+{
+    std::string path = user + "/killed.tl";
+    std::vector<std::string> versions;
+    for (int i = 0; i < 8; i++)
+        versions.push_back(std::string(size_t(1) << 20, char('a' + i)) + std::to_string(i));
+    ASSERT_EQ(save(path, versions[0]), 0);
+    for (int k = 0; k < 60; k++) {
+        pid_t writer = fork();
+        if (writer == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (int i = 1;; i = i % 7 + 1)
+                save(path, versions[size_t(i)]);
+        }
+        usleep(static_cast<useconds_t>(2000 + (k * 7919) % 30000));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+    }
+    std::string top = state + "/gridloom/replaced";
+    std::vector<std::string> stack{top};
+    int seen = 0;
+    while (!stack.empty()) {
+        std::string d = stack.back();
+        stack.pop_back();
+        for (const std::string &n : state_list(d)) {
+            std::string p = d + "/" + n;
+            struct stat st;
+            ASSERT_EQ(lstat(p.c_str(), &st), 0);
+            if (S_ISDIR(st.st_mode)) {
+                stack.push_back(p);
+                continue;
+            }
+            if (n.compare(0, 15, ".gridloom-save-") == 0)
+                continue; // a killed writer's temporary, swept by the next save
+            std::string bytes = read_file(p);
+            seen++;
+            EXPECT_NE(std::find(versions.begin(), versions.end(), bytes), versions.end())
+                << p << " holds " << bytes.size() << " bytes of no saved version";
+        }
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_NE(std::find(versions.begin(), versions.end(), read_file(path)), versions.end());
 }
 
 } // namespace

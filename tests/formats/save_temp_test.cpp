@@ -1,5 +1,6 @@
 // The temporary files of a save: what a killed writer leaves is removed by the
-// next save into that directory, and nothing else is; saves killed at random
+// next save into that directory (a file whose writer's lock can be taken), and
+// nothing else is, also across pid namespaces; saves killed at random
 // moments leave nothing but the target once one more save has run. Both with
 // the unnamed file first and with named files only.
 #include <gtest/gtest.h>
@@ -7,8 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,17 +62,6 @@ pid_t ended_child()
     if (pid == 0)
         _exit(0);
     waitpid(pid, nullptr, 0);
-    return pid;
-}
-
-// A child that has ended and is not waited for yet: a zombie.
-pid_t ended_child_not_waited_for()
-{
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    siginfo_t info;
-    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT); // ended, still there
     return pid;
 }
 
@@ -120,32 +114,90 @@ TEST(SaveTempName, OnlyTheExactFormIsOurs)
         EXPECT_FALSE(save_temp_parse_name(name, &pid, &start)) << name;
 }
 
-// Leftovers of ended writers (also one whose id now belongs to another process,
-// and a zombie) go; files of running writers, files of unknown state and every
-// file not of our exact form stay. Through both savers.
-TEST_F(SaveTempTest, NextSaveRemovesOnlyWhatEndedWritersLeft)
+namespace
+{
+
+// A child that holds the writer's lock on a file until killed (and dies with
+// the test), as a writer between making its file and renaming it does. With
+// own_pids, in a pid namespace of its own (unshare; false when that cannot be
+// had), so that the id in the file's name means nothing here.
+pid_t lock_holder(const std::string &path, bool own_pids = false)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ready[0]);
+        if (own_pids) {
+            // unshare --pid --fork: the next child is pid 1 of a namespace of its own.
+            if (unshare(CLONE_NEWPID) != 0)
+                _exit(3);
+            pid_t inner = fork();
+            if (inner != 0) {
+                int status = 0;
+                waitpid(inner, &status, 0);
+                _exit(0);
+            }
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        }
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 && (!own_pids || getpid() == 1) ? 'y' : 'n';
+        if (write(ready[1], &ok, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char ok = 'n';
+    bool got = read(ready[0], &ok, 1) == 1;
+    close(ready[0]);
+    if (!got || ok != 'y') {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+bool held(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0)
+        close(fd);
+    return locked;
+}
+
+} // namespace
+
+// Leftovers of writers that no longer hold their lock go, whatever process id
+// their names carry (an ended one, a running one, ours with another start);
+// files whose lock is held (also by a writer in another pid namespace, whose id
+// here may belong to anyone), this process's own, and every file not of our
+// exact form or not a regular file, stay.
+// Through both savers.
+TEST_F(SaveTempTest, NextSaveRemovesOnlyFilesWhoseWriterIsGone)
 {
     for (const Mode &m : MODES)
         for (bool all : {false, true}) {
             save_temp_allow_unnamed(m.unnamed);
             std::string dir = make_temp_dir(), outside = make_temp_dir();
             pid_t live = running_child();
-            unsigned long long live_start = save_temp_start_of(live);
-            ASSERT_NE(live_start, 0u);
             pid_t dead = ended_child();
-            pid_t zombie = ended_child_not_waited_for();
 
             const std::vector<std::string> gone = {
                 temp_name(dead, 12345),
-                temp_name(dead, 0, "zzzzzz"),
-                temp_name(live, live_start + 1), // the id was reused
-                temp_name(zombie, 1),
+                temp_name(live, save_temp_start_of(live)), // runs, but holds no lock on it
+                temp_name(getpid(), 1),                    // our id, another start: not ours
+            };
+            const std::vector<std::string> locked = {
+                temp_name(live, save_temp_start_of(live), "Locked"),
+                temp_name(1, 1, "InNsp1"), // pid 1 of another namespace
             };
             const std::vector<std::string> kept = {
-                temp_name(getpid(), save_temp_start_of(getpid())),
-                temp_name(getpid(), 1, "OTHER1"), // our own id: never judged
-                temp_name(live, live_start),
-                temp_name(live, 0), // a running id with no start time
+                temp_name(getpid(), save_temp_start_of(getpid())), // this process's own
                 ".gridloom-save-AbCdEf",
                 temp_name(dead, 1, "abcde"),
                 ".gridloom-save-0" + std::to_string(dead) + "-1-abcdef",
@@ -156,6 +208,14 @@ TEST_F(SaveTempTest, NextSaveRemovesOnlyWhatEndedWritersLeft)
                 write_file(dir + "/" + n, "left by a writer");
             for (const std::string &n : kept)
                 write_file(dir + "/" + n, "not to be touched");
+            std::vector<pid_t> holders;
+            for (size_t i = 0; i < locked.size(); i++) {
+                write_file(dir + "/" + locked[i], "being written");
+                holders.push_back(lock_holder(dir + "/" + locked[i], i == 1));
+                if (holders.back() < 0) // no pid namespace without privilege
+                    holders.back() = lock_holder(dir + "/" + locked[i], false);
+                ASSERT_GT(holders.back(), 0);
+            }
             // Not regular files of ours: a directory and a link under a dead writer's name.
             std::string as_dir = temp_name(dead, 7, "dir000"),
                         as_link = temp_name(dead, 7, "lnk000");
@@ -169,15 +229,78 @@ TEST_F(SaveTempTest, NextSaveRemovesOnlyWhatEndedWritersLeft)
             EXPECT_EQ(r, 0) << m.what << all;
 
             std::set<std::string> want(kept.begin(), kept.end());
+            want.insert(locked.begin(), locked.end());
             want.insert({"target.mp", as_dir, as_link});
             EXPECT_EQ(entries(dir), want) << m.what << (all ? ", file_replace_all" : "");
             for (const std::string &n : kept)
                 EXPECT_EQ(read_file(dir + "/" + n), "not to be touched") << n;
             EXPECT_EQ(read_file(outside + "/precious"), "elsewhere");
             EXPECT_EQ(read_file(dir + "/target.mp"), "new");
+            // Once its writer has ended, the next save removes the file.
+            for (pid_t h : holders)
+                stop(h);
+            for (const std::string &n : locked) // a namespace's own child ends a moment later
+                for (int tries = 0; tries < 200 && held(dir + "/" + n); tries++)
+                    usleep(10000);
+            ASSERT_EQ(file_replace(dir + "/target.mp", bytes), 0);
+            for (const std::string &n : locked)
+                EXPECT_EQ(entries(dir).count(n), 0u) << n;
             stop(live);
-            waitpid(zombie, nullptr, 0);
         }
+}
+
+// Saves in two pid namespaces into one folder (a container sharing it): every
+// save succeeds, none removes the other's file while it is written.
+TEST_F(SaveTempTest, WritersInTwoPidNamespacesNeverRemoveEachOthersFile)
+{
+    if (system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pid namespace without privilege here";
+    for (const Mode &m : MODES) {
+        save_temp_allow_unnamed(m.unnamed);
+        std::string dir = make_temp_dir();
+        const std::vector<uint8_t> big(64 * 1024, 'b');
+        int failed[2] = {0, 0};
+        int pipes[2][2];
+        pid_t writers[2];
+        for (int w = 0; w < 2; w++) {
+            ASSERT_EQ(pipe(pipes[w]), 0);
+            writers[w] = fork();
+            if (writers[w] == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                // unshare --pid --fork --mount-proc: pid 1 of a namespace of its
+                // own, with a /proc of that namespace.
+                if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+                    _exit(3);
+                if (w == 1)
+                    usleep(30000); // another start time, so that the names differ
+                pid_t inner = fork();
+                if (inner != 0) {
+                    waitpid(inner, nullptr, 0);
+                    _exit(0);
+                }
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount("proc", "/proc", "proc", 0, nullptr) != 0)
+                    _exit(4);
+                // pid 1 in both namespaces: the same id in every name.
+                int fails = 0;
+                for (int i = 0; i < 150; i++)
+                    fails += file_replace(dir + "/out" + std::to_string(w) + ".mp", big) != 0;
+                if (write(pipes[w][1], &fails, sizeof fails) != sizeof fails)
+                    _exit(1);
+                _exit(0);
+            }
+            close(pipes[w][1]);
+        }
+        for (int w = 0; w < 2; w++) {
+            ASSERT_EQ(read(pipes[w][0], &failed[w], sizeof failed[w]),
+                      static_cast<ssize_t>(sizeof failed[w]));
+            close(pipes[w][0]);
+            waitpid(writers[w], nullptr, 0);
+        }
+        EXPECT_EQ(failed[0] + failed[1], 0) << m.what;
+        EXPECT_EQ(entries(dir), (std::set<std::string>{"out0.mp", "out1.mp"})) << m.what;
+    }
 }
 
 // A writer killed at a random moment of its saves: after one more save into the

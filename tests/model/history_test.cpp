@@ -216,3 +216,39 @@ TEST_F(History, AWholeMapStepLeavesTheColumnsNeverUsedAlone)
     EXPECT_EQ(mapinfo[3][5].plane[2], 0);
     EXPECT_EQ(mapinfo[150][7].value[0], 9);
 }
+
+// A whole-map step over columns that held only cleared cells (read by the map
+// screen, a fresh start) keeps no cells at all: undo takes the cells then in
+// the map and clears the columns, redo gives the cells back, and again.
+TEST_F(History, AWholeMapLoadOverClearedColumnsKeepsNoCells)
+{
+    clear_all_cells();
+    for (int x = 0; x < 20; x++)
+        (void)mapinfo[x][0];      // columns in use, all cleared
+    mapinfo[190][3].plane[0] = 4; // one column that held a tile
+    history_begin(PART_MAP);
+    for (int x = 0; x < MAP_MAX; x++)
+        for (int y = 0; y < MAP_MAX; y++)
+            mapinfo[x][y].plane[x % NUM_PLANES] = 1 + (x + y) % 200;
+    mapinfo[5][6].value[25] = -7;
+    history_commit();
+    EXPECT_LT(history_bytes(), size_t(4096));
+    for (int round = 0; round < 2; round++) {
+        ASSERT_EQ(history_undo(), PART_MAP);
+        // The first undo clears the columns; later ones put cleared cells back.
+        for (int x = 0; x < MAP_MAX; x++) {
+            if (x != 190 && round == 0) {
+                ASSERT_TRUE(mapinfo.column_cleared(x)) << x;
+            }
+            ASSERT_EQ(mapinfo[x][x].plane[x % NUM_PLANES], 0) << x;
+        }
+        EXPECT_EQ(mapinfo[190][3].plane[0], 4);
+        EXPECT_EQ(mapinfo[190][4].plane[0], 0);
+        ASSERT_EQ(history_redo(), PART_MAP);
+        for (int x = 0; x < MAP_MAX; x++)
+            for (int y = 0; y < MAP_MAX; y++)
+                ASSERT_EQ(mapinfo[x][y].plane[x % NUM_PLANES], 1 + (x + y) % 200) << x << "," << y;
+        EXPECT_EQ(mapinfo[5][6].value[25], -7);
+        EXPECT_EQ(mapinfo[190][3].plane[0], 1 + 193 % 200);
+    }
+}

@@ -34,6 +34,7 @@ struct EditState {
     TileSetData tiles;
     PALETTE pal;
     std::string map_file, tile_file, pal_file; // as the savers write them
+    int curtile = 0, curdepth = 0;
 };
 
 bool same_cell(const MapCell &a, const MapCell &b)
@@ -66,6 +67,10 @@ std::string difference(const EditState &a, const EditState &b)
         return "tile list file bytes";
     if (a.pal_file != b.pal_file)
         return "palette file bytes";
+    if (a.curtile != b.curtile)
+        return "current tile " + std::to_string(a.curtile) + " / " + std::to_string(b.curtile);
+    if (a.curdepth != b.curdepth)
+        return "plane " + std::to_string(a.curdepth) + " / " + std::to_string(b.curdepth);
     return "";
 }
 
@@ -119,6 +124,8 @@ class Undo : public MapScreenTest
         s.map_file = read_file(m);
         s.tile_file = read_file(t);
         s.pal_file = read_file(p);
+        s.curtile = curtile;
+        s.curdepth = curdepth;
         return s;
     }
 
@@ -711,7 +718,9 @@ TEST_F(Undo, NoCancelFailureOrNoChangeRecordsNothing)
         script::reset();
         c.action();
         act();
-        EXPECT_EQ(difference(capture(), before), "");
+        EditState now = capture();
+        now.curdepth = before.curdepth; // some cases move to another plane first
+        EXPECT_EQ(difference(now, before), "");
         EXPECT_EQ(history_steps(), 0u);
     }
 }
