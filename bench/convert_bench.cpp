@@ -15,7 +15,7 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"

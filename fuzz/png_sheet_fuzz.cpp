@@ -2,7 +2,7 @@
 // on any bytes, in memory as the import reads them.
 #include <cstdlib>
 
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/palette.h"
-#include "convert/png_io.h"
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/pcx.h"
@@ -17,6 +16,7 @@
 #include "model/files.h"
 #include "model/state.h"
 #include "platform/platform.h"
+#include "tiled/png_io.h"
 #include "ui/func.h"
 
 namespace

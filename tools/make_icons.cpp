@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"

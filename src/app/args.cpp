@@ -23,6 +23,7 @@
 #include "model/state.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
+#include "tiled/tiled_map.h"
 #include "ui/func.h"
 #include "version.h"
 
@@ -42,7 +43,8 @@ const char USAGE[] =
     "\n"
     "Each FILE is opened by what it holds: a map data file, a tile list file, a\n"
     "palette file, a raw 768-byte palette or a PCX picture's palette; they are\n"
-    "applied in the order tiles, palette, map. The editor starts in the directory\n"
+    "applied in the order tiles, palette, map. A Tiled map (.tmx, .tmj) brings\n"
+    "its map, tiles and palette at once, after them. The editor starts in the directory\n"
     "of the first FILE. Without one it works in the current directory when it can\n"
     "write there, else in $XDG_DATA_HOME/gridloom (made on the first run with the\n"
     "start-up palette and the sample tile set and map).\n"
@@ -169,7 +171,38 @@ void open_palette(const std::string &path)
         report(path, "Unable To Load Palette File!");
 }
 
+// A Tiled map (TMX or TMJ): its map, tiles and palette, read through the same
+// reader as gridloom-convert's import-map, read whole before any is applied. The
+// map takes the name MAP.mp beside it (args_map_name), so a save never goes
+// over the Tiled file. Nothing counts as saved: these are no files of the
+// editor's own.
+bool open_tiled(const std::string &path)
+{
+    TiledImport im;
+    TiledError e;
+    if (!tiled_import(path, TiledImportOptions(), im, e)) {
+        std::fprintf(stderr, "gridloom: %s: %s\n", e.file.c_str(), e.what.c_str());
+        msg_box("Unable To Load Map Data File!", "Ok", "");
+        return false;
+    }
+    for (const std::string &w : im.warnings)
+        std::fprintf(stderr, "gridloom: %s: warning: %s\n", path.c_str(), w.c_str());
+    if (tiles_apply(im.tiles) != 0 || map_apply(im.map) != 0) {
+        report(path, "Unable To Load Map Data File!");
+        return false;
+    }
+    curtile = 1;
+    palette_apply(im.pal);
+    prime_palette();
+    plat_set_pallete(global_pal);
+    size_t dot = path.rfind('.');
+    args_map_name = path.substr(0, dot) + ".mp";
+    return true;
+}
+
 } // namespace
+
+std::string args_map_name;
 
 ArgsKind args_kind(const std::string &native_path)
 {
@@ -299,7 +332,12 @@ bool args_open_files()
         open_palette(args_shared + "/default.pl");
 
     std::vector<std::string> kinds[4];
+    std::vector<std::string> tiled;
     for (const std::string &f : files) {
+        if (tiled_is_map_name(f)) {
+            tiled.push_back(f);
+            continue;
+        }
         ArgsKind k = args_kind(f);
         if (k == ARGS_UNKNOWN) {
             bool exists = stat(f.c_str(), &st) == 0;
@@ -318,5 +356,7 @@ bool args_open_files()
         open_palette(f);
     for (const std::string &f : kinds[ARGS_MAP])
         changed |= open_map(f);
+    for (const std::string &f : tiled)
+        changed |= open_tiled(f);
     return changed;
 }

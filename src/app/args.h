@@ -48,4 +48,10 @@ extern std::string args_shared;
 // state. A file that cannot be read gets its reader's message box (and a line
 // on stderr); the state keeps what it had. Returns true when the tile set or
 // the map changed (the map screen then redraws). The list is emptied.
+// A Tiled map (.tmx, .tmj) is opened after them, its map, tile set and palette
+// at once, through the reader gridloom-convert's import-map uses.
 bool args_open_files();
+
+// The name a map opened from a Tiled map takes (MAP.mp beside it; "" when none
+// was), for the map screen to keep as its file name.
+extern std::string args_map_name;

@@ -1,4 +1,4 @@
-// The three commands of gridloom-convert, called by convert_main once the
+// The commands of gridloom-convert, called by convert_main once the
 // command line is parsed. Each throws ConvertFailure on bad input, having
 // written nothing; reports and warnings go to out and err.
 #pragma once
@@ -37,3 +37,13 @@ struct ImportArgs {
     bool avoid_ui = false;   // move an indexed sheet's pixels off entries 0, 252..255
 };
 void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err);
+
+struct ImportMapArgs {
+    std::string map;         // a TMX or TMJ map
+    std::string out;         // "" = the map's name with ".mp"
+    std::string tiles_out;   // "" = the map's name with ".tl"
+    std::string palette_out; // "" = the map's name with ".pl"
+    std::string palette_in;  // "" = reduce the colours / keep an indexed image's palette
+    int transparent = -1;    // the entry see-through pixels go to, -1 none
+};
+void convert_import_map(const ImportMapArgs &a, std::ostream &out, std::ostream &err);

@@ -13,18 +13,24 @@ void convert_fail(const std::string &file, const std::string &what)
     throw ConvertFailure{file, what};
 }
 
-MapData convert_read_map(const std::string &path)
+std::vector<uint8_t> convert_read_map_bytes(const std::string &path, int &width, int &height)
 {
-    MapData map;
-    switch (map_read_data(path, map)) {
-    case MAP_OK:
-        return map;
-    case MAP_CANNOT_OPEN:
+    std::vector<uint8_t> bytes;
+    if (file_read_bytes(path, MAP_MAX_FILE, false, bytes) != FILE_READ_OK)
         convert_fail(path, "cannot open the map file");
-    default:
+    if (!map_check(bytes.data(), bytes.size(), width, height))
         convert_fail(path, "not a valid map file (signature \"V100MAPDATA\", sizes 4..192, "
                            "every cell record present)");
-    }
+    return bytes;
+}
+
+MapData convert_read_map(const std::string &path)
+{
+    int w, h;
+    std::vector<uint8_t> bytes = convert_read_map_bytes(path, w, h);
+    MapData map;
+    map_parse(bytes.data(), bytes.size(), map);
+    return map;
 }
 
 TileSetData convert_read_tiles(const std::string &path)
@@ -108,12 +114,6 @@ void convert_write_all(const std::vector<FileOut> &files, const std::vector<std:
     if (file_replace_all(files, &failed) != 0)
         convert_fail(failed, "cannot write the file" + unwritable_reason(failed) +
                                  " (nothing was written)");
-}
-
-void palette_to_rgb8(const RGB *pal, Rgb8 out[256])
-{
-    for (int i = 0; i < 256; i++)
-        out[i] = Rgb8{scale_6_to_8(pal[i].r), scale_6_to_8(pal[i].g), scale_6_to_8(pal[i].b)};
 }
 
 std::string cell_text_utf8(const char *bytes, size_t n, bool stop_at_zero)

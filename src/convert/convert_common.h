@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/png_io.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/tile_list.h"
+#include "tiled/colours.h"
+#include "tiled/png_io.h"
 
 // Thrown inside a command and caught once in convert_main: "gridloom-convert:
 // FILE: WHAT" on stderr and status 1.
@@ -22,24 +23,14 @@ struct ConvertFailure {
 [[noreturn]] void convert_fail(const std::string &file, const std::string &what);
 
 MapData convert_read_map(const std::string &path);
+// The map file's bytes, checked as a whole map file (its width and height given).
+std::vector<uint8_t> convert_read_map_bytes(const std::string &path, int &width, int &height);
 TileSetData convert_read_tiles(const std::string &path);
 // Any palette the editor reads (palette file, raw palette, PCX picture).
 void convert_read_palette(const std::string &path, RGB *pal);
 // Writes every file or none (see file_replace_all). Refuses, writing nothing,
 // when an output is one of the inputs (an existing file under any name).
 void convert_write_all(const std::vector<FileOut> &files, const std::vector<std::string> &inputs);
-
-// 6-bit palette components (masked to 0..63 as the editor shows them) to 8 bits,
-// c * 255 / 63 rounded, and back, c * 63 / 255 rounded.
-inline uint8_t scale_6_to_8(unsigned c)
-{
-    return uint8_t(((c & 63) * 255 + 31) / 63);
-}
-inline uint8_t scale_8_to_6(unsigned c)
-{
-    return uint8_t((c * 63 + 127) / 255);
-}
-void palette_to_rgb8(const RGB *pal, Rgb8 out[256]);
 
 // Cell text bytes as UTF-8: printable ASCII as it is, bytes 128..255 as the
 // Latin-1 characters of the same number, control bytes as the Unicode control

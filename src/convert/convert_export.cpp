@@ -3,8 +3,10 @@
 //
 // Sections: the map as layers and attribute cells; the sheet; TMX/TSX (pugixml);
 // TMJ/TSJ (nlohmann/json); CSV; the export command; the render command.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 #include <set>
@@ -22,6 +24,7 @@ const char TILED_VERSION[] = "1.8.0";
 const int SHEET_COLUMNS = 16;
 const char CLEARED_FLAGS[] = "abcdefghijklmnopqrstuvwxyz";
 const char CLEARED_STRING[] = "(null)";
+const char CSV_STAND_IN[] = "x";
 
 // ---- The map as layers and attribute cells --------------------------------
 
@@ -38,9 +41,17 @@ struct Prop {
     std::string text;
 };
 
+// A cell whose attributes differ from a cleared cell's; its properties are
+// made from its record as they are written (a large map has tens of thousands).
 struct CellObject {
-    int x, y; // column, row
-    std::vector<Prop> props;
+    int x, y;           // column, row
+    const uint8_t *rec; // its record in the map file's bytes
+    MapCell cell() const
+    {
+        MapCell c;
+        map_decode_cells(rec, 1, &c);
+        return c;
+    }
 };
 
 struct Exported {
@@ -72,44 +83,62 @@ std::vector<Prop> cell_props(const MapCell &c)
     return props;
 }
 
-bool cleared_attributes(const MapCell &c)
+// The map file's bytes, checked: its records are read where they lie, so no
+// 7 MB of cells is made for a 192 x 192 map.
+struct MapBytes {
+    std::vector<uint8_t> bytes;
+    int width = 0, height = 0;
+    const uint8_t *record(int x, int y) const
+    {
+        return bytes.data() + MAP_HEADER_SIZE + (size_t(x) * height + y) * MAP_RECORD_SIZE;
+    }
+};
+
+// A record whose attributes are those of a cleared cell: flags "abc...z",
+// values 0 and the string "(null)" (what follows its terminator aside).
+bool cleared_record(const uint8_t *rec)
 {
-    if (std::memcmp(c.flag, CLEARED_FLAGS, NUM_FLAGS) != 0 ||
-        std::strncmp(c.string, CLEARED_STRING, STRING_MAX) != 0)
-        return false;
-    for (int i = 0; i < NUM_VALUES; i++)
-        if (c.value[i] != 0)
-            return false;
-    return true;
+    static const uint8_t zeros[NUM_VALUES] = {};
+    return std::memcmp(rec + MAP_REC_FLAGS, CLEARED_FLAGS, NUM_FLAGS) == 0 &&
+           std::memcmp(rec + MAP_REC_VALUES, zeros, NUM_VALUES) == 0 &&
+           std::memcmp(rec + MAP_REC_STRING, CLEARED_STRING, sizeof CLEARED_STRING) == 0;
 }
 
-Exported build_export(const MapData &map, const TileSetData &tiles)
+Exported build_export(const MapBytes &map, const TileSetData &tiles)
 {
     Exported e{map.width, map.height, tiles.width, tiles.height, {}, {}, 0};
     size_t cells = size_t(map.width) * map.height;
     std::vector<std::vector<int>> gids(NUM_PLANES, std::vector<int>(cells, 0));
     bool used[NUM_PLANES] = {};
-    for (int x = 0; x < map.width; x++)
+    // Sixteen columns at a time: their records are read in order, and each
+    // plane's numbers written sixteen in a row.
+    const int BLOCK = 16;
+    for (int x0 = 0; x0 < map.width; x0 += BLOCK) {
+        int x1 = std::min(map.width, x0 + BLOCK);
         for (int y = 0; y < map.height; y++) {
-            const MapCell &c = map.at(x, y);
-            size_t at = size_t(y) * map.width + x;
-            for (int p = 0; p < NUM_PLANES; p++) {
-                int t = c.plane[p];
-                if (t > tiles.count) {
-                    e.unknown_tiles++;
-                    t = 0; // shown empty by the editor; no gid to give it
+            size_t row = size_t(y) * map.width;
+            for (int x = x0; x < x1; x++) {
+                const uint8_t *rec = map.record(x, y);
+                for (int p = 0; p < NUM_PLANES; p++) {
+                    int t = rec[MAP_REC_PLANES + p];
+                    if (t > tiles.count) {
+                        e.unknown_tiles++;
+                        t = 0; // shown empty by the editor; no gid to give it
+                    }
+                    gids[p][row + x] = t;
+                    used[p] |= t != 0;
                 }
-                gids[p][at] = t;
-                used[p] |= t != 0;
             }
         }
+    }
     for (int p = 0; p < NUM_PLANES; p++)
         if (used[p])
             e.layers.push_back(Layer{p + 1, std::move(gids[p])});
     for (int y = 0; y < map.height; y++)
         for (int x = 0; x < map.width; x++)
-            if (!cleared_attributes(map.at(x, y)))
-                e.cells.push_back({x, y, cell_props(map.at(x, y))});
+            if (!cleared_record(map.record(x, y))) {
+                e.cells.push_back(CellObject{x, y, map.record(x, y)});
+            }
     return e;
 }
 
@@ -118,17 +147,39 @@ std::string layer_name(int plane)
     return "plane " + std::to_string(plane);
 }
 
+// The decimal text of 0..999, four bytes each (the digits, then zeros), and
+// its length: tile numbers are 0..255, so most numbers written are copied.
+struct SmallNumbers {
+    char text[1000][4];
+    uint8_t length[1000];
+    SmallNumbers()
+    {
+        for (int n = 0; n < 1000; n++) {
+            std::memset(text[n], 0, 4);
+            length[n] = uint8_t(std::to_chars(text[n], text[n] + 4, n).ptr - text[n]);
+        }
+    }
+};
+const SmallNumbers SMALL_NUMBERS;
+
 // Numbers separated by commas, a line break after every width of them when
 // width > 0: every row but the last ends with a comma when row_commas (the TMX
 // form), else rows end plainly (CSV files). Written straight into the string's
 // room for the longest numbers (the bulk of every export), then cut to size.
-void append_numbers(std::string &s, const std::vector<int> &numbers, int width, bool row_commas)
+template <typename Text>
+void append_numbers(Text &s, const std::vector<int> &numbers, int width, bool row_commas)
 {
     size_t start = s.size();
     s.resize(start + numbers.size() * 13); // "-2147483648" and two separators
-    char *p = &s[start], *end = p + numbers.size() * 13;
+    char *p = reinterpret_cast<char *>(&s[start]), *end = p + numbers.size() * 13;
     for (size_t i = 0; i < numbers.size(); i++) {
-        p = std::to_chars(p, end, numbers[i]).ptr;
+        unsigned n = unsigned(numbers[i]);
+        if (n < 1000) {
+            std::memcpy(p, SMALL_NUMBERS.text[n], 4); // room for 13 is there
+            p += SMALL_NUMBERS.length[n];
+        } else {
+            p = std::to_chars(p, end, numbers[i]).ptr;
+        }
         bool row_end = width > 0 && (i + 1) % size_t(width) == 0;
         bool last = i + 1 == numbers.size();
         if (!last && (!row_end || row_commas))
@@ -136,12 +187,7 @@ void append_numbers(std::string &s, const std::vector<int> &numbers, int width, 
         if (row_end)
             *p++ = '\n';
     }
-    s.resize(size_t(p - s.data()));
-}
-
-void append_csv(std::string &s, const std::vector<int> &gids, int width, bool row_commas)
-{
-    append_numbers(s, gids, width, row_commas);
+    s.resize(size_t(p - reinterpret_cast<char *>(s.data())));
 }
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or
@@ -181,18 +227,23 @@ std::vector<uint8_t> text_bytes(const std::string &s)
 
 struct Sheet {
     int columns, width, height;
-    std::vector<uint8_t> png;
 };
 
-// Tiles left to right, 16 a row, tile 1 first; cells past the last tile are 0.
-Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], int transparent,
-                 const std::string &name)
+// Tiles left to right, 16 a row, tile 1 first: the sheet's size.
+Sheet sheet_layout(const TileSetData &t)
 {
     Sheet s;
     s.columns = t.count < SHEET_COLUMNS ? t.count : SHEET_COLUMNS;
     int rows = (t.count + s.columns - 1) / s.columns;
     s.width = s.columns * t.width;
     s.height = rows * t.height;
+    return s;
+}
+
+// The sheet's PNG; cells past the last tile are 0. Empty when it cannot be made.
+std::vector<uint8_t> sheet_png(const TileSetData &t, const Sheet &s, const Rgb8 *pal,
+                               int transparent)
+{
     auto row = [&](int y, uint8_t *line) {
         std::memset(line, 0, size_t(s.width));
         int ty = y / t.height, py = y % t.height;
@@ -205,9 +256,10 @@ Sheet make_sheet(const TileSetData &t, const Rgb8 pal[256], int transparent,
                 line[c * t.width + px] = tile[px * t.height + py];
         }
     };
-    if (!png_encode_indexed(s.width, s.height, pal, row, s.png, transparent))
-        convert_fail(name, "cannot make the PNG sheet");
-    return s;
+    std::vector<uint8_t> png;
+    if (!png_encode_indexed(s.width, s.height, pal, row, png, transparent))
+        png.clear();
+    return png;
 }
 
 // ---- TMX and TSX ---------------------------------------------------------------
@@ -271,6 +323,76 @@ struct TileSetRef {
     std::string name, image;
 };
 
+void append_text(std::vector<uint8_t> &out, const char *s)
+{
+    out.insert(out.end(), s, s + std::strlen(s));
+}
+
+void append_number(std::vector<uint8_t> &out, int n)
+{
+    char buf[16];
+    char *end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+    out.insert(out.end(), buf, end);
+}
+
+// An attribute value escaped as pugixml escapes it.
+void append_attribute_text(std::vector<uint8_t> &out, const std::string &s)
+{
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '&')
+            append_text(out, "&amp;");
+        else if (c == '<')
+            append_text(out, "&lt;");
+        else if (c == '>')
+            append_text(out, "&gt;");
+        else if (c == '"')
+            append_text(out, "&quot;");
+        else if (c < 32) {
+            append_text(out, "&#");
+            append_number(out, c);
+            out.push_back(';');
+        } else {
+            out.push_back(c);
+        }
+    }
+}
+
+// The cell objects in the layout pugixml gives them inside the object group
+// (one space a level), ending with the indentation of the group's end tag.
+void append_objects_xml(std::vector<uint8_t> &out, const Exported &e)
+{
+    out.push_back('\n');
+    int oid = 1;
+    for (const CellObject &c : e.cells) {
+        append_text(out, "  <object id=\"");
+        append_number(out, oid++);
+        append_text(out, "\" x=\"");
+        append_number(out, c.x * e.tile_w);
+        append_text(out, "\" y=\"");
+        append_number(out, c.y * e.tile_h);
+        append_text(out, "\" width=\"");
+        append_number(out, e.tile_w);
+        append_text(out, "\" height=\"");
+        append_number(out, e.tile_h);
+        append_text(out, "\">\n   <properties>\n");
+        for (const Prop &p : cell_props(c.cell())) {
+            append_text(out, "    <property name=\"");
+            append_attribute_text(out, p.name);
+            if (p.is_int) {
+                append_text(out, "\" type=\"int\" value=\"");
+                append_number(out, p.number);
+            } else {
+                append_text(out, "\" value=\"");
+                append_attribute_text(out, p.text);
+            }
+            append_text(out, "\" />\n");
+        }
+        append_text(out, "   </properties>\n  </object>\n");
+    }
+    out.push_back(' ');
+}
+
 std::vector<uint8_t> tmx_bytes(const Exported &e, const TileSetRef &set)
 {
     pugi::xml_document doc;
@@ -292,7 +414,6 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const TileSetRef &set)
         ts.append_attribute("source") = set.source.c_str();
 
     int id = 1;
-    std::string csv;
     for (const Layer &l : e.layers) {
         pugi::xml_node layer = m.append_child("layer");
         layer.append_attribute("id") = id++;
@@ -301,9 +422,9 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const TileSetRef &set)
         layer.append_attribute("height") = e.height;
         pugi::xml_node data = layer.append_child("data");
         data.append_attribute("encoding") = "csv";
-        csv = "\n";
-        append_csv(csv, l.gids, e.width, true);
-        data.append_child(pugi::node_pcdata).set_value(csv.c_str());
+        // A stand-in: the numbers (the bulk of the file) go straight into the
+        // saved text below, instead of through a copy held by the document.
+        data.append_child(pugi::node_pcdata).set_value(CSV_STAND_IN);
     }
     pugi::xml_node group = m.append_child("objectgroup");
     group.append_attribute("id") = id;
@@ -311,27 +432,37 @@ std::vector<uint8_t> tmx_bytes(const Exported &e, const TileSetRef &set)
     // Hidden, so that readers that draw objects leave the rectangles out; they
     // still read the objects.
     group.append_attribute("visible") = 0;
-    int oid = 1;
-    for (const CellObject &c : e.cells) {
-        pugi::xml_node o = group.append_child("object");
-        o.append_attribute("id") = oid++;
-        o.append_attribute("x") = c.x * e.tile_w;
-        o.append_attribute("y") = c.y * e.tile_h;
-        o.append_attribute("width") = e.tile_w;
-        o.append_attribute("height") = e.tile_h;
-        pugi::xml_node props = o.append_child("properties");
-        for (const Prop &p : c.props) {
-            pugi::xml_node prop = props.append_child("property");
-            prop.append_attribute("name") = p.name.c_str();
-            if (p.is_int) {
-                prop.append_attribute("type") = "int";
-                prop.append_attribute("value") = p.number;
-            } else {
-                prop.append_attribute("value") = p.text.c_str();
-            }
-        }
+    // The objects are written as text below, in the document's own layout, in
+    // the place of a stand-in.
+    if (!e.cells.empty())
+        group.append_child(pugi::node_pcdata).set_value(CSV_STAND_IN);
+    std::vector<uint8_t> text = xml_bytes(doc, 4096);
+    // Each layer's stand-in, in order, becomes its numbers ("\n", the rows,
+    // "\n"), and the object group's its objects. The saved text has a "<" only
+    // in markup, so the first match of each is the element's own.
+    const std::string data_mark = std::string("<data encoding=\"csv\">") + CSV_STAND_IN;
+    const std::string group_mark = std::string("visible=\"0\">") + CSV_STAND_IN;
+    const size_t stand_in = std::strlen(CSV_STAND_IN);
+    std::vector<uint8_t> out;
+    out.reserve(text.size() + size_t(e.width) * e.height * e.layers.size() * 13 +
+                e.cells.size() * 400 + 1024);
+    auto from = text.begin();
+    auto splice_at = [&](const std::string &mark) {
+        auto at = std::search(from, text.end(), mark.begin(), mark.end());
+        out.insert(out.end(), from, at + long(mark.size() - stand_in));
+        from = at + long(mark.size());
+    };
+    for (const Layer &l : e.layers) {
+        splice_at(data_mark);
+        out.push_back('\n');
+        append_numbers(out, l.gids, e.width, true);
     }
-    return xml_bytes(doc, size_t(e.width) * e.height * e.layers.size() * 5 + e.cells.size() * 400);
+    if (!e.cells.empty()) {
+        splice_at(group_mark);
+        append_objects_xml(out, e);
+    }
+    out.insert(out.end(), from, text.end());
+    return out;
 }
 
 // ---- TMJ and TSJ ---------------------------------------------------------------
@@ -434,8 +565,9 @@ std::string tmj_text(const Exported &e, const TileSetRef &set)
         s += ",\"height\":";
         number(e.tile_h);
         s += ",\"rotation\":0,\"visible\":true,\"properties\":[";
-        for (size_t i = 0; i < c.props.size(); i++) {
-            const Prop &p = c.props[i];
+        std::vector<Prop> props = cell_props(c.cell());
+        for (size_t i = 0; i < props.size(); i++) {
+            const Prop &p = props[i];
             s += i ? ",{\"name\":\"" : "{\"name\":\"";
             s += p.name;
             if (p.is_int) {
@@ -468,14 +600,14 @@ std::string csv_field(const std::string &s)
 
 // One line per cell whose attributes differ from the cleared cell, every column
 // filled: x,y (column and row from 0),flags,v1..v26,string.
-std::string cells_csv(const MapData &map, const Exported &e)
+std::string cells_csv(const Exported &e)
 {
     std::string s = "x,y,flags";
     for (int i = 1; i <= NUM_VALUES; i++)
         s += ",v" + std::to_string(i);
     s += ",string\n";
     for (const CellObject &c : e.cells) {
-        const MapCell &cell = map.at(c.x, c.y);
+        const MapCell cell = c.cell();
         s += std::to_string(c.x) + "," + std::to_string(c.y) + ",";
         s += csv_field(cell_text_utf8(cell.flag, NUM_FLAGS, false));
         for (int i = 0; i < NUM_VALUES; i++)
@@ -508,7 +640,8 @@ std::string names_of(const std::vector<FileOut> &files)
 
 void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
 {
-    MapData map = convert_read_map(a.map);
+    MapBytes map;
+    map.bytes = convert_read_map_bytes(a.map, map.width, map.height);
     TileSetData tiles = convert_read_tiles(a.tiles);
     PALETTE pal;
     convert_read_palette(a.palette, pal);
@@ -520,13 +653,17 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
     std::string set_name = path_stem(a.tiles);
     std::string image = set_name + ".png";
 
+    // The sheet's PNG is made on a thread of its own meanwhile: its
+    // compression takes as long as all the rest.
+    Sheet sheet = sheet_layout(tiles);
+    std::future<std::vector<uint8_t>> png = std::async(
+        std::launch::async, sheet_png, std::cref(tiles), std::cref(sheet), pal8, a.transparent);
     Exported e = build_export(map, tiles);
-    Sheet sheet = make_sheet(tiles, pal8, a.transparent, dir + image);
     bool embedded = a.tileset.empty() ? a.to == "tmj" : a.tileset == "embedded";
     // Renamed in this order: the sheet, the tile set, the map last, so that a
     // map on disk never names content older than itself.
     std::vector<FileOut> files;
-    files.push_back({dir + image, std::move(sheet.png)});
+    files.push_back({dir + image, {}});
     TileSetRef set{"", &tiles, &sheet, set_name, image};
     if (a.to == "tmx") {
         // The map names the tile set, and the tile set the sheet, in UTF-8 XML.
@@ -559,11 +696,14 @@ void convert_export(const ExportArgs &a, std::ostream &out, std::ostream &err)
                 for (int &g : l.gids)
                     g -= 1; // tile 1 is id 0; an empty cell -1
             std::string s;
-            append_csv(s, l.gids, e.width, false);
+            append_numbers(s, l.gids, e.width, false);
             files.push_back({base + "-plane" + std::to_string(l.plane) + ".csv", text_bytes(s)});
         }
-        files.push_back({base + "-cells.csv", text_bytes(cells_csv(map, e))});
+        files.push_back({base + "-cells.csv", text_bytes(cells_csv(e))});
     }
+    files[0].bytes = png.get();
+    if (files[0].bytes.empty())
+        convert_fail(dir + image, "cannot make the PNG sheet");
     check_distinct(files);
     convert_write_all(files, {a.map, a.tiles, a.palette});
 

@@ -1,4 +1,4 @@
-// The command line of gridloom-convert (CLI11): three commands, their options,
+// The command line of gridloom-convert (CLI11): its commands and their options,
 // and the one place where a failure becomes a line on stderr and a status.
 #include "convert/convert.h"
 
@@ -34,7 +34,7 @@ const char PALETTE_HELP[] = "palette file the editor reads: a .pl file, a raw 76
 int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostream &err)
 {
     CLI::App app{"Gridloom maps and tile sets out to Tiled TMX/TMJ, CSV and PNG; tile art in "
-                 "from PNG sheets.",
+                 "from PNG sheets, and Tiled maps in.",
                  "gridloom-convert"};
     app.require_subcommand(1, 1);
     app.set_version_flag("--version", "gridloom-convert " GRIDLOOM_VERSION);
@@ -48,6 +48,8 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
         "  gridloom-convert import SHEET.png --tile WxH [-o TILES.tl] [--palette-out OUT.pl]\n"
         "                          [--palette IN] [--first N] [--count N] [--transparent N]\n"
         "                          [--avoid-ui]\n"
+        "  gridloom-convert import-map MAP.tmx|MAP.tmj [-o OUT.mp] [--tiles OUT.tl]\n"
+        "                          [--palette-out OUT.pl] [--palette IN] [--transparent N]\n"
         "Each command takes --help. Exit status: 0 done; 1 a bad input file or a file\n"
         "that cannot be written (nothing is written then); 2 a wrong command line.");
 
@@ -140,6 +142,28 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
                          "an indexed sheet's pixels on entries 0 and 252..255 (the editor shows "
                          "its interface colours there) move to the nearest other entries");
 
+    ImportMapArgs mi;
+    CLI::App *cmd_import_map = app.add_subcommand(
+        "import-map", "a Tiled map (TMX or TMJ) into a map, a tile list and a palette file");
+    cmd_import_map
+        ->add_option("MAP", mi.map,
+                     "the Tiled map (.tmx or .tmj), with its tile sets and PNG images")
+        ->required();
+    cmd_import_map->add_option("-o", mi.out, "the map file to write (default: MAP with .mp)");
+    cmd_import_map->add_option("--tiles", mi.tiles_out,
+                               "the tile list file to write (default: MAP with .tl)");
+    cmd_import_map->add_option("--palette-out", mi.palette_out,
+                               "the palette file to write (default: MAP with .pl)");
+    cmd_import_map->add_option("--palette", mi.palette_in,
+                               "map the colours onto this palette (nearest colour) instead of "
+                               "keeping indexed images' palettes or reducing the colours");
+    cmd_import_map
+        ->add_option("--transparent", mi.transparent,
+                     "see-through pixels (alpha below 128, a tile set's trans colour, tRNS "
+                     "entries) go to entry N (0..255), which no other colour takes (default: "
+                     "none; alpha is laid over black)")
+        ->check(CLI::Range(0, 255));
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {
@@ -164,6 +188,8 @@ int convert_main(int argc, const char *const *argv, std::ostream &out, std::ostr
             convert_export(ex, out, err);
         } else if (cmd_render->parsed()) {
             convert_render(re, out, err);
+        } else if (cmd_import_map->parsed()) {
+            convert_import_map(mi, out, err);
         } else {
             parse_tile_size(tile_size, im.tile_w, im.tile_h);
             convert_import(im, out, err);

@@ -318,6 +318,8 @@ void frm1_handle()
     // The files named on the command line, opened over the first picture.
     if (args_open_files())
         frm1_redraw();
+    if (!args_map_name.empty())
+        wfile = args_map_name; // a Tiled map's name as a map file of ours
 
     while (!frm1_quitflag) {
         plat_poll();

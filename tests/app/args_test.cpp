@@ -7,10 +7,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/args.h"
+#include "convert/convert.h"
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
@@ -317,4 +319,40 @@ TEST_F(CommandLine, Options)
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), dir + "/maps");
+}
+
+TEST_F(CommandLine, TiledMapOpensWithItsTilesAndPaletteUnderAMapName)
+{
+    // A TMX as gridloom-convert exports it: through the same reader as import-map.
+    write_bytes(dir + "/level.mp", map_bytes(10, 12));
+    write_bytes(dir + "/set.tl", tiles_bytes(3, 8, 16));
+    write_bytes(dir + "/colours.pl", palette_bytes(1, 2, 3));
+    const char *argv[] = {"gridloom-convert", "export", "level.mp",     "set.tl",
+                          "colours.pl",       "-o",     "out/level.tmx"};
+    mkdir((dir + "/out").c_str(), 0755);
+    std::ostringstream out, err;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(convert_main(7, argv, out, err), 0) << err.str();
+    args_map_name.clear();
+    args_files = {dir + "/out/level.tmx"};
+    bool changed = false;
+    EXPECT_TRUE(open_files_answering(&changed).empty());
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(numtiles, 3);
+    EXPECT_EQ(tilesize_y, 16);
+    EXPECT_EQ(tile_array[3][0], 3);
+    EXPECT_EQ(mapsize_x, 10);
+    EXPECT_EQ(mapinfo[2][3].plane[0], 3);
+    EXPECT_EQ(global_pal[5].g, 2);
+    EXPECT_EQ(global_pal[255].r, 52); // the interface colours primed again
+    EXPECT_EQ(args_map_name, dir + "/out/level.mp");
+    EXPECT_EQ(listing(dir + "/out").count("level.mp"), 0u); // nothing written
+
+    // A map the reader refuses: the editor's box, its reason on stderr, the state kept.
+    write_file(dir + "/bad.tmj", "{\"orientation\":\"isometric\"}");
+    args_files = {dir + "/bad.tmj"};
+    args_map_name.clear();
+    EXPECT_EQ(open_files_answering(), std::vector<std::string>{"Unable To Load Map Data File!"});
+    EXPECT_EQ(numtiles, 3);
+    EXPECT_EQ(args_map_name, "");
 }

@@ -16,11 +16,12 @@ import tempfile
 LAYERS = {
     "platform": ("platform/dos.h", []),
     "formats": ("formats/types.h", []),
+    "tiled": ("tiled/tiled_map.h", ["formats"]),
     "model": ("model/state.h", ["formats"]),
     "ui": ("ui/func.h", ["model", "formats", "platform"]),
-    "app": ("app/args.h", ["ui", "model", "formats", "platform"]),
-    "screens": ("screens/frm1.h", ["app", "ui", "model", "formats", "platform"]),
-    "convert": ("convert/convert.h", ["formats"]),
+    "app": ("app/args.h", ["ui", "model", "formats", "platform", "tiled"]),
+    "screens": ("screens/frm1.h", ["app", "ui", "model", "formats", "platform", "tiled"]),
+    "convert": ("convert/convert.h", ["formats", "tiled"]),
 }
 
 

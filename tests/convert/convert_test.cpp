@@ -21,7 +21,7 @@
 
 #include "convert/convert.h"
 #include "convert/convert_common.h"
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/replaced_store.h"

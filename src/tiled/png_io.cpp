@@ -5,7 +5,7 @@
 // after it: everything they fill lives in a plain job struct of their caller,
 // reached through a pointer, and their buffers are malloc'd and freed by the
 // caller, whichever way the job ended.
-#include "convert/png_io.h"
+#include "tiled/png_io.h"
 
 #include <csetjmp>
 #include <cstdio>
