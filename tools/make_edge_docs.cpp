@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/png_io.h"
 #include "formats/file_io.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
 #include "model/edges.h"
 #include "model/state.h"
+#include "tiled/png_io.h"
 
 namespace
 {
