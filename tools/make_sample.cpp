@@ -1,18 +1,22 @@
-// Writes the sample content of a first run: a tile set of 26 tiles of 32 x 32
-// (ground, water and shores, paths, walls, a door, trees, rocks) drawn from a few
-// rules in the colours of data/default.pl, and a 32 x 24 map painted with it in
-// two planes, with a few cells carrying attributes. Run from the source tree:
+// Writes the sample content of a first run: a tile set of 89 tiles of 32 x 32
+// (ground, water and shores, paths, walls, a door, trees, rocks, and two edge
+// sets of water into grass: 16 tiles and 47 tiles, in the editor's edges-mode
+// order) drawn from a few rules in the colours of data/default.pl, and a 32 x 24
+// map painted with it in two planes, with a few cells carrying attributes (its
+// two ponds drawn by the edge rules). Run from the source tree:
 //   make_sample [data directory, default data]   (reads default.pl there,
 // writes sample.tl and sample.mp)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/file_io.h"
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
+#include "model/edges.h"
 
 namespace
 {
@@ -269,6 +273,83 @@ void fill_sign(Tile &t)
         }
 }
 
+// The eight neighbours of an edge tile: true where the neighbour is water too.
+struct Around {
+    bool up, up_right, right, down_right, down, down_left, left, up_left;
+};
+
+// Water with grass on the sides and corners that are not water, the shore
+// between them wobbling along each side (the wobble is 0 at the tile's corners,
+// so tiles meet), an outer corner rounded, an inner corner a quarter circle.
+// beach: the width of the sand between grass and water (0: a bank of earth).
+void fill_edge(Tile &t, const Around &a, double beach)
+{
+    Tile water, grass;
+    fill_water(water, 0);
+    fill_grass(grass, 1);
+    const double R = T / 2.0, bank = 7;
+    auto wobble = [](double along) { return 1.5 * std::sin(along * 2 * M_PI / (T / 2)); };
+    for (int x = 0; x < T; x++)
+        for (int y = 0; y < T; y++) {
+            double cx = x + 0.5, cy = y + 0.5;
+            double s = 1e9; // how far into the water, from the nearest grass
+            if (!a.up)
+                s = std::min(s, cy - wobble(cx));
+            if (!a.down)
+                s = std::min(s, T - cy - wobble(cx));
+            if (!a.left)
+                s = std::min(s, cx - wobble(cy));
+            if (!a.right)
+                s = std::min(s, T - cx - wobble(cy));
+            auto outer = [&](bool e1, bool e2, double dx, double dy) {
+                if (!e1 && !e2 && dx < R && dy < R)
+                    s = std::min(s, R - std::hypot(R - dx, R - dy));
+            };
+            outer(a.up, a.left, cx, cy);
+            outer(a.up, a.right, T - cx, cy);
+            outer(a.down, a.left, cx, T - cy);
+            outer(a.down, a.right, T - cx, T - cy);
+            auto inner = [&](bool e1, bool e2, bool corner, double dx, double dy) {
+                if (e1 && e2 && !corner)
+                    s = std::min(s, std::hypot(dx, dy));
+            };
+            inner(a.up, a.left, a.up_left, cx, cy);
+            inner(a.up, a.right, a.up_right, T - cx, cy);
+            inner(a.down, a.left, a.down_left, cx, T - cy);
+            inner(a.down, a.right, a.down_right, T - cx, T - cy);
+
+            int c = water.px[x][y];
+            if (s < bank)
+                c = grass.px[x][y];
+            else if (beach == 0 && s < bank + 2)
+                c = noise(x, y, 95) < 0.5 ? DIRT.c[0] : DIRT.c[1]; // the bank's edge
+            else if (s < bank + beach)
+                c = shade(SAND, 0.4 + 0.35 * smooth(x, y, 16, 2) + 0.25 * noise(x, y, 7));
+            else if (s < bank + beach + 1.2)
+                c = SAND.c[3]; // foam
+            t.px[x][y] = uint8_t(c);
+        }
+}
+
+// Tile m of the 16-tile set: the sum of the sides that are water (up 1, right
+// 2, down 4, left 8); a corner is water when both its sides are.
+void fill_edge16(Tile &t, int m)
+{
+    bool u = m & EDGE_UP, r = m & EDGE_RIGHT, d = m & EDGE_DOWN, l = m & EDGE_LEFT;
+    fill_edge(t, Around{u, u && r, r, d && r, d, d && l, l, u && l}, 5);
+}
+
+// Tile i of the 47-tile set: the i-th of the values of its eight neighbours.
+void fill_edge47(Tile &t, int i)
+{
+    int v = edges_blob_values[i];
+    fill_edge(t,
+              Around{bool(v & BLOB_UP), bool(v & BLOB_UP_RIGHT), bool(v & BLOB_RIGHT),
+                     bool(v & BLOB_DOWN_RIGHT), bool(v & BLOB_DOWN), bool(v & BLOB_DOWN_LEFT),
+                     bool(v & BLOB_LEFT), bool(v & BLOB_UP_LEFT)},
+              0);
+}
+
 // Tile numbers of the set, in order.
 enum {
     GRASS1 = 1,
@@ -297,7 +378,9 @@ enum {
     ROCK,
     CHEST,
     SIGN,
-    NUM_SAMPLE_TILES = SIGN
+    EDGE16_FIRST,                           // 16 tiles: a pond drawn with edges mode's 16-tile rule
+    EDGE47_FIRST = EDGE16_FIRST + EDGES_16, // 47 tiles: the 47-tile rule
+    NUM_SAMPLE_TILES = EDGE47_FIRST + EDGES_47 - 1
 };
 
 TileSetData make_tiles()
@@ -351,6 +434,10 @@ TileSetData make_tiles()
     fill_rock(tiles[ROCK]);
     fill_chest(tiles[CHEST]);
     fill_sign(tiles[SIGN]);
+    for (int i = 0; i < EDGES_16; i++)
+        fill_edge16(tiles[EDGE16_FIRST + i], i);
+    for (int i = 0; i < EDGES_47; i++)
+        fill_edge47(tiles[EDGE47_FIRST + i], i);
 
     TileSetData set;
     set.count = NUM_SAMPLE_TILES;
@@ -363,7 +450,41 @@ TileSetData make_tiles()
 
 const int W = 32, H = 24;
 
-// Plane 1: grass, a pond with sandy shores, two roads and the yard of a house.
+// Plane 1 of the cells marked '#' in rows (from column x0, row y0) becomes water
+// of the edge set of `count` tiles from `first`, each the tile its rule gives.
+void pond(MapData &m, int x0, int y0, int first, int count, const std::vector<std::string> &rows)
+{
+    auto water = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= m.width || y >= m.height)
+            return true; // beyond the map: as the editor counts it
+        int r = y - y0, c = x - x0;
+        return r >= 0 && r < int(rows.size()) && c >= 0 && c < int(rows[r].size()) &&
+               rows[r][c] == '#';
+    };
+    for (int y = y0; y < y0 + int(rows.size()); y++)
+        for (int x = x0; x < x0 + int(rows[y - y0].size()); x++) {
+            if (!water(x, y))
+                continue;
+            int t;
+            if (count == EDGES_16) {
+                t = first + (water(x, y - 1) ? EDGE_UP : 0) + (water(x + 1, y) ? EDGE_RIGHT : 0) +
+                    (water(x, y + 1) ? EDGE_DOWN : 0) + (water(x - 1, y) ? EDGE_LEFT : 0);
+            } else {
+                int n = 0, bit = 1;
+                const int around[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                          {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+                for (const auto &d : around) {
+                    if (water(x + d[0], y + d[1]))
+                        n |= bit;
+                    bit <<= 1;
+                }
+                t = first + edges_blob_index(n);
+            }
+            m.at(x, y).plane[0] = t;
+        }
+}
+
+// Plane 1: grass, two ponds drawn by the edge rules, two roads and the yard of a house.
 // Plane 2: the house, trees, bushes and rocks, a chest and a sign.
 MapData make_map()
 {
@@ -381,24 +502,14 @@ MapData make_map()
             double v = noise(x, y, 500);
             p1(x, y, v < 0.72 ? GRASS1 : v < 0.86 ? GRASS3 : GRASS2);
         }
-    // The pond: columns 20..29, rows 2..9; shores on its edges, sand at corners.
-    const int px0 = 20, px1 = 29, py0 = 2, py1 = 9;
-    for (int x = px0; x <= px1; x++)
-        for (int y = py0; y <= py1; y++) {
-            bool n = y == py0, s = y == py1, w = x == px0, e = x == px1;
-            int t = noise(x, y, 501) < 0.5 ? WATER1 : WATER2;
-            if ((n || s) && (w || e))
-                t = SAND1;
-            else if (n)
-                t = SHORE_N;
-            else if (s)
-                t = SHORE_S;
-            else if (w)
-                t = SHORE_W;
-            else if (e)
-                t = SHORE_E;
-            p1(x, y, t);
-        }
+    // Two ponds, each drawn by an edge rule as edges mode draws it: a lake in
+    // the north east (47 tiles), a pond in the south east (16 tiles).
+    pond(m, 19, 1, EDGE47_FIRST, EDGES_47,
+         {"....####....", "..########..", ".#########..", ".#########..", "..#######...",
+          "...######...", "....#####...", "....####....", ".....##....."});
+    pond(m, 16, 16, EDGE16_FIRST, EDGES_16,
+         {"...#####......", "..#######.....", ".###########..", ".###########..", "..##########..",
+          "....######...."});
     // Roads: across at row 14, down at column 12; a lane from the house door.
     const int road_y = 14, road_x = 12, door_x = 5;
     for (int x = 0; x < W; x++)

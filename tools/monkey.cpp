@@ -61,7 +61,8 @@ const std::vector<MonkeyScreen> screens = {
       KEY_END,       KEY_SPACE,    KEY_Z,      KEY_G,     KEY_C,     KEY_OPENBRACE, KEY_CLOSEBRACE,
       KEY_MINUS_PAD, KEY_PLUS_PAD, KEY_INSERT, KEY_DEL,   KEY_ENTER, KEY_SLASH,     KEY_F,
       KEY_T,         KEY_M,        KEY_H,      KEY_N,     KEY_L,     KEY_D,         KEY_B,
-      KEY_B,         KEY_R,        KEY_1,      KEY_2,     KEY_5,     KEY_9,         KEY_0}},
+      KEY_B,         KEY_R,        KEY_1,      KEY_2,     KEY_5,     KEY_9,         KEY_0,
+      KEY_U,         KEY_U}},
     {"palette editor", KEY_P, {KEY_1, KEY_2, KEY_ENTER, KEY_ESC, KEY_MINUS_PAD, KEY_PLUS_PAD}},
     {"tile image editor",
      KEY_E,
@@ -405,11 +406,14 @@ std::string broken_invariant()
     if (frm1_clipfilled &&
         (frm1_clipw < 0 || frm1_clipw >= CLIP_MAX || frm1_cliph < 0 || frm1_cliph >= CLIP_MAX))
         return bad("clipboard extent %d x %d", frm1_clipw, frm1_cliph);
-    if (frm1_mode != FRM1_NORMAL && frm1_mode != FRM1_RANDOM)
+    if (frm1_mode < FRM1_NORMAL || frm1_mode >= FRM1_MODES)
         return bad("painting mode %d%.0d", frm1_mode, 0);
     if (frm1_mode == FRM1_RANDOM && !frm1_clipfilled)
         return bad("random mode with nothing copied%.0d%.0d", 0, 0);
-    if (script::window_title() != (frm1_mode == FRM1_RANDOM ? "Gridloom - Random" : "Gridloom"))
+    static_assert(FRM1_MODES == 4, "a title for each painting mode");
+    static const char *const titles[FRM1_MODES] = {"Gridloom", "Gridloom - Random",
+                                                   "Gridloom - Edges 16", "Gridloom - Edges 47"};
+    if (script::window_title() != titles[frm1_mode])
         return "window title \"" + script::window_title() + "\" in mode " +
                std::to_string(frm1_mode);
     if (curcol_lb < 0 || curcol_lb > 255 || curcol_rb < 0 || curcol_rb > 255)

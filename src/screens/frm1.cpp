@@ -254,6 +254,7 @@ const KeyCommand KEYS[] = {
     {KEY_9, [] { frm1_plane(8); }},
     {KEY_0, [] { frm1_plane(9); }},
     {KEY_O, frm1_overview},
+    {KEY_U, frm1_toggleedges},
 };
 
 } // namespace

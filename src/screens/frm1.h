@@ -1,11 +1,11 @@
 // frm1: the map screen, the program's main screen and main loop.
 // frm1.cpp: layout, drawing and the loop; frm1_edit.cpp: what the loop does to
 // the map and the view; frm1_tools.cpp: the one paint, the painting modes, fill,
-// replace, planes by number; frm1_overview.cpp: the whole map at once;
-// frm1_view.cpp: the all-planes view and the markers; frm1_history.cpp: undo
-// and redo; frm1_menu.cpp: the menu routine and the five lists' items;
-// frm1_file.cpp: the file commands; frm1_later.cpp: the commands that open
-// other screens.
+// replace, planes by number; frm1_edges.cpp: edges mode; frm1_overview.cpp: the
+// whole map at once; frm1_view.cpp: the all-planes view and the markers;
+// frm1_history.cpp: undo and redo; frm1_menu.cpp: the menu routine and the five
+// lists' items; frm1_file.cpp: the file commands; frm1_later.cpp: the commands
+// that open other screens.
 #pragma once
 
 #include <allegro.h>
@@ -105,16 +105,19 @@ void frm1_marker(int cx, int cy);
 // --- painting tools (frm1_tools.cpp) -----------------------------------------
 
 // The painting mode, shown in the window's title: normal paints curtile; random
-// paints each cell with a tile drawn from the clipboard. More modes come after
-// these (FRM1_MODES counts them).
+// paints each cell with a tile drawn from the clipboard; the edges modes paint
+// curtile and draw the edge set's members around (frm1_edges.cpp). More modes
+// come after these (FRM1_MODES counts them).
 enum Frm1Mode {
     FRM1_NORMAL,
     FRM1_RANDOM,
+    FRM1_EDGES16,
+    FRM1_EDGES47,
     FRM1_MODES,
 };
 extern Frm1Mode frm1_mode;
 // The one place the mode changes: sets it and the window's title ("Gridloom",
-// "Gridloom - Random").
+// "Gridloom - Random", "Gridloom - Edges 16", "Gridloom - Edges 47").
 void frm1_set_mode(Frm1Mode mode);
 // R: random mode on or off; with nothing copied, "Clipboard Is Empty!" and off.
 void frm1_togglerandom();
@@ -155,6 +158,25 @@ Frm1Overview frm1_overview_geometry();
 void frm1_overview_clamp(int &fx, int &fy);
 // The overview's picture with the frame at first column fx, first row fy.
 void frm1_overview_draw(int fx, int fy);
+
+// --- edges mode (frm1_edges.cpp) --------------------------------------------
+
+struct EdgeCells;
+// 0 unless an edges mode is on, else the size of its edge set (EDGES_16,
+// EDGES_47), which starts at curtile.
+int frm1_edges();
+// U: off -> 16 -> 47 -> off (from random mode: 16); a set that would run past
+// the last tile is refused with a message and the mode is normal.
+void frm1_toggleedges();
+// Before an edit: false (with the message, the mode back to normal) when the
+// set no longer fits the tile set, and then the edit is not made.
+bool frm1_edges_ready();
+// The rectangle an edit of x1..x2, y1..y2 may change in edges mode: a cell more
+// on each side, cut to the map (unchanged while the mode is off).
+void frm1_edges_grow(int &x1, int &y1, int &x2, int &y2);
+// After an edit: the members among the touched cells and their eight
+// neighbours drawn by the set's rule (nothing while the mode is off).
+void frm1_edges_after(const EdgeCells &touched);
 
 // --- undo and redo (frm1_history.cpp) ---------------------------------------
 

@@ -7,6 +7,7 @@
 //           steps and cursor | scroll buttons | toggles, pick-up, quit
 #include <algorithm>
 
+#include "model/edges.h"
 #include "model/history.h"
 #include "model/state.h"
 #include "platform/platform.h"
@@ -40,18 +41,26 @@ void hold_in_cell(int cx, int cy, int button)
 }
 
 // Every cell of the block, or the selected cell when there is none, gets t in
-// the current plane (set to zero; paints go through frm1_paint_cells).
+// the current plane (set to zero: paints go through frm1_paint_cells); in edges
+// mode the members around them are drawn again. One step.
 void set_block_or_cell(int t)
 {
+    if (!frm1_edges_ready())
+        return;
+    int x1 = xchosen, y1 = ychosen, x2 = xchosen, y2 = ychosen;
     if (highlight == -1) {
-        history_begin_cells(highlight_x1, highlight_y1, highlight_x2, highlight_y2);
-        for (int x = highlight_x1; x <= highlight_x2; x++)
-            for (int y = highlight_y1; y <= highlight_y2; y++)
-                mapinfo[x][y].plane[curdepth] = t;
-    } else {
-        history_begin_cells(xchosen, ychosen, xchosen, ychosen);
-        mapinfo[xchosen][ychosen].plane[curdepth] = t;
+        x1 = highlight_x1;
+        y1 = highlight_y1;
+        x2 = highlight_x2;
+        y2 = highlight_y2;
     }
+    int rx1 = x1, ry1 = y1, rx2 = x2, ry2 = y2;
+    frm1_edges_grow(rx1, ry1, rx2, ry2);
+    history_begin_cells(rx1, ry1, rx2, ry2);
+    for (int x = x1; x <= x2; x++)
+        for (int y = y1; y <= y2; y++)
+            mapinfo[x][y].plane[curdepth] = t;
+    frm1_edges_after(EdgeCells{x1, y1, x2, y2, nullptr});
     history_commit();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "model/edges.h"
 #include "model/history.h"
 #include "model/map_tools.h"
 #include "model/state.h"
@@ -43,6 +44,12 @@ void frm1_set_mode(Frm1Mode mode)
     switch (mode) {
     case FRM1_RANDOM:
         plat_set_title("Gridloom - Random");
+        break;
+    case FRM1_EDGES16:
+        plat_set_title("Gridloom - Edges 16");
+        break;
+    case FRM1_EDGES47:
+        plat_set_title("Gridloom - Edges 47");
         break;
     default:
         plat_set_title("Gridloom");
@@ -94,10 +101,22 @@ void frm1_paint_cells(const std::vector<MapPos> &cells)
             for (int dx = 0; dx <= frm1_clipw; dx++)
                 pool.push_back(clipboard[dx][dy]);
 
-    history_begin_cells(box.x1, box.y1, box.x2, box.y2);
+    if (!frm1_edges_ready())
+        return;
+    MapArea reach = box;
+    frm1_edges_grow(reach.x1, reach.y1, reach.x2, reach.y2);
+    history_begin_cells(reach.x1, reach.y1, reach.x2, reach.y2);
     for (const MapPos &p : cells)
         mapinfo[p.x][p.y].plane[curdepth] =
             pool.empty() ? curtile : pool[size_t(draw(static_cast<int>(pool.size())))];
+    if (frm1_edges()) {
+        // The cells painted, as a mask over their bounds.
+        const int w = box.x2 - box.x1 + 1;
+        std::vector<uint8_t> mask(size_t(w) * (box.y2 - box.y1 + 1), 0);
+        for (const MapPos &p : cells)
+            mask[size_t(p.y - box.y1) * w + (p.x - box.x1)] = 1;
+        frm1_edges_after(EdgeCells{box.x1, box.y1, box.x2, box.y2, mask.data()});
+    }
     history_commit();
     frm1_redraw();
 }
