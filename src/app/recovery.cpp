@@ -405,6 +405,7 @@ void recovery_start()
     if (root.empty() || !recovery_claim(root, slot)) {
         // No copy can be kept: the person is told over the map screen.
         int err = errno;
+        StateHealthAttempt attempt; // the recovery copy's, not the store's
         state_health_report(false,
                             state_dir().empty() ? "no home folder" : state_error_reason(err));
         root.clear();

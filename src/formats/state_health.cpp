@@ -6,8 +6,13 @@
 namespace
 {
 
+// Two keepers report here: the recovery copy, in attempts (StateHealthAttempt),
+// and the replaced-file store, one report per version. Each has its own
+// arming, so a store that fails beside a copy that works is told once, not
+// again at every save that follows a copy.
+enum { SINGLE, ATTEMPT, KEEPERS };
 std::mutex health_lock;
-bool armed = true; // no failure told since the session began or the last success
+bool armed[KEEPERS] = {true, true}; // no failure told since the start or its last success
 bool due = false;
 std::string reason;
 
@@ -16,15 +21,15 @@ thread_local int attempt_depth = 0;
 thread_local bool attempt_reported = false, attempt_ok = true;
 thread_local std::string attempt_why;
 
-void report_now(bool ok, const std::string &why)
+void report_now(int keeper, bool ok, const std::string &why)
 {
     std::lock_guard<std::mutex> hold(health_lock);
     if (ok) {
-        armed = true;
+        armed[keeper] = true;
         return;
     }
-    if (armed) {
-        armed = false;
+    if (armed[keeper]) {
+        armed[keeper] = false;
         due = true;
         reason = why;
     }
@@ -35,7 +40,7 @@ void report_now(bool ok, const std::string &why)
 void state_health_report(bool ok, const std::string &why)
 {
     if (attempt_depth == 0) {
-        report_now(ok, why);
+        report_now(SINGLE, ok, why);
         return;
     }
     if (!ok && attempt_ok)
@@ -56,7 +61,7 @@ StateHealthAttempt::StateHealthAttempt()
 StateHealthAttempt::~StateHealthAttempt()
 {
     if (--attempt_depth == 0 && attempt_reported)
-        report_now(attempt_ok, attempt_why);
+        report_now(ATTEMPT, attempt_ok, attempt_why);
 }
 
 bool state_health_warning_due(std::string *why)
@@ -73,7 +78,7 @@ bool state_health_warning_due(std::string *why)
 void state_health_reset()
 {
     std::lock_guard<std::mutex> hold(health_lock);
-    armed = true;
+    armed[SINGLE] = armed[ATTEMPT] = true;
     due = false;
     reason.clear();
 }

@@ -10,7 +10,8 @@
 // writable", "state folder full", ...).
 void state_health_report(bool ok, const std::string &why = std::string());
 // True once for the first failure of the session, and again only for a failure
-// that follows a success; why gets the failure's reason.
+// that follows a success of the same keeper (the recovery copy reports in
+// attempts, the replaced-file store on its own); why gets the failure's reason.
 bool state_health_warning_due(std::string *why);
 // Back to the start of a session (tests).
 void state_health_reset();
