@@ -1,9 +1,13 @@
 // For the window tests: waits until a window named "Gridloom" is viewable, then,
 // after the given milliseconds, prints the colour of one screen pixel ("r,g,b").
-// The first moment a person can see the window, and what it shows then.
-// Usage: first_picture_probe X Y DELAY_MS
+// The first moment a person can see the window, and what it shows then. With a
+// reference pixel, it waits further until that pixel is no longer black (the X
+// server has drawn a picture into the new window, which is black before that)
+// and reads both in one image.
+// Usage: first_picture_probe X Y DELAY_MS [REF_X REF_Y]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +47,11 @@ bool any_viewable(Display *d, Window w, int depth)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 6)
         return 2;
     int x = std::atoi(argv[1]), y = std::atoi(argv[2]), delay = std::atoi(argv[3]);
+    const bool ref = argc == 6;
+    int rx = ref ? std::atoi(argv[4]) : x, ry = ref ? std::atoi(argv[5]) : y;
     Display *d = XOpenDisplay(nullptr);
     if (!d)
         return 1;
@@ -57,10 +63,22 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    XImage *im = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!im)
-        return 1;
-    unsigned long p = XGetPixel(im, 0, 0);
+    // One image holding the pixel and the reference, so both come from one moment.
+    int x0 = std::min(x, rx), y0 = std::min(y, ry);
+    unsigned w = std::abs(x - rx) + 1, h = std::abs(y - ry) + 1;
+    XImage *im = nullptr;
+    for (;;) {
+        im = XGetImage(d, root, x0, y0, w, h, AllPlanes, ZPixmap);
+        if (!im)
+            return 1;
+        if (!ref || (XGetPixel(im, rx - x0, ry - y0) & 0xffffff) != 0)
+            break;
+        XDestroyImage(im);
+        if (std::chrono::steady_clock::now() > until)
+            return 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    unsigned long p = XGetPixel(im, x - x0, y - y0);
     std::printf("%lu,%lu,%lu\n", (p >> 16) & 255, (p >> 8) & 255, p & 255);
     XDestroyImage(im);
     XCloseDisplay(d);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The first picture with files on the command line: `gridloom big.mp big.tl`
 # (192 x 192 cells in ten planes, 255 tiles) is not seen before it shows them.
-# A probe waits for the window to become visible and reads a pixel of the map
-# 2 ms later: it already shows tile 1 of big.tl (palette index 1), not an empty
-# window or an empty map. Three starts.
+# A probe waits for the window to become visible and for the X server to have
+# drawn into it (the window's bottom-left pixel, blue screen background, no
+# longer black: the picture's last row is in), and reads a pixel of the map from
+# the same moment: it already shows tile 1 of big.tl (palette index 1), not an
+# empty map. Three starts.
 source "$(dirname "$0")/lib.sh"
 PROBE="$(dirname "$BIN")/first_picture_probe"
 [ -x "$PROBE" ] || fail "no probe at $PROBE"
@@ -25,7 +27,7 @@ want=$(python3 -c 'import sys; p = open(sys.argv[1], "rb").read(); print(",".joi
 
 start_xvfb
 for run in 1 2 3; do
-    "$PROBE" $(inside 0 0) 2 >"$WORK/probe" &
+    "$PROBE" $(inside 0 0) 2 2 478 >"$WORK/probe" &
     probe=$!
     sleep 0.05
     GRIDLOOM_SCALE=1 start_program big.mp big.tl
