@@ -1,8 +1,13 @@
-// Helpers shared by the tests: a fresh editor state in a temporary directory.
+// Helpers shared by the tests: a fresh editor state in a temporary directory,
+// scratch files and folders, and small tile sets, maps and pictures to test with.
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
+
+#include "formats/map_file.h"
+#include "formats/tile_list.h"
 
 // Runs initialize() on the scripted platform with the process in a new empty
 // temporary directory (which becomes the start-up directory). Returns that path.
@@ -40,3 +45,10 @@ int write_pcx_picture(const std::string &path, const RGB *pal, int colour = 3);
 bool box_shows(const char *message);
 // Script steps for the file selector: erase the name field, type a name, Enter.
 void give_name(const std::string &name);
+
+// The names in a directory, those starting with "." left out.
+std::set<std::string> files_in(const std::string &dir);
+// A map of w x h cleared cells, as plain data.
+MapData cleared_map(int w, int h);
+// n tiles of w x h, as plain data, each pixel a different step of one pattern.
+TileSetData pattern_tiles(int n, int w, int h);

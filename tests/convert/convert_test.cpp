@@ -59,41 +59,6 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &b)
     write_file(path, std::string(b.begin(), b.end()));
 }
 
-std::set<std::string> files_in(const std::string &dir)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-MapData cleared_map(int w, int h)
-{
-    MapData m;
-    m.width = w;
-    m.height = h;
-    m.cells.resize(size_t(w) * h);
-    for (MapCell &c : m.cells)
-        clear_cell(c);
-    return m;
-}
-
-TileSetData pattern_tiles(int n, int w, int h)
-{
-    TileSetData t;
-    t.count = n;
-    t.width = w;
-    t.height = h;
-    t.pixels.resize(size_t(n) * w * h);
-    for (size_t i = 0; i < t.pixels.size(); i++)
-        t.pixels[i] = uint8_t(i * 7 + i / 13);
-    return t;
-}
-
 // Every component value 0..63 appears; entry i differs from entry j.
 void pattern_palette(RGB *pal)
 {
