@@ -50,16 +50,16 @@ bool make_base(const std::string &path)
     return false;
 }
 
-// An opened folder of the state folder: ours (else refused), and tightened to
-// the owner alone when it is looser.
-bool check_dir(int fd, std::string *why)
+// An opened folder of the state folder: the user's (uid, else refused), and
+// tightened to the owner alone when it is looser.
+bool check_dir(int fd, uid_t uid, std::string *why)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
         set_why(why, NOT_USABLE);
         return false;
     }
-    if (st.st_uid != geteuid()) {
+    if (st.st_uid != uid) {
         set_why(why, NOT_OURS);
         return false;
     }
@@ -70,13 +70,14 @@ bool check_dir(int fd, std::string *why)
     return true;
 }
 
-// Opens the folder name in parent (making it with make), never through a link.
-int open_below(int parent, const char *name, bool make, bool *made, std::string *why)
+// Opens the folder name in parent (making it with make), never through a link;
+// it must be uid's (check_dir).
+int open_below(int parent, const char *name, uid_t uid, bool make, bool *made, std::string *why)
 {
     for (int tries = 0; tries < 3; tries++) {
         int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
-            if (check_dir(fd, why))
+            if (check_dir(fd, uid, why))
                 return fd;
             close(fd);
             return -1;
@@ -178,9 +179,10 @@ int state_open_dir(const std::string &rel, bool make, std::string *why,
         at = slash + 1;
     }
     std::string walked; // rel as far as it is open
+    const uid_t uid = geteuid();
     for (size_t i = 0; i < parts.size(); i++) {
         bool new_one = false;
-        int next = open_below(fd, parts[i].c_str(), make, &new_one, why);
+        int next = open_below(fd, parts[i].c_str(), uid, make, &new_one, why);
         close(fd);
         if (next < 0)
             return -1;
@@ -288,18 +290,15 @@ std::string state_date_time()
     return buf;
 }
 
-std::vector<std::string> state_list_at(int dirfd)
+namespace
+{
+
+// The names in an open directory stream (no "." or ".."), sorted; closes it.
+std::vector<std::string> read_names(DIR *d)
 {
     std::vector<std::string> names;
-    int fd = dup(dirfd);
-    if (fd < 0)
+    if (!d)
         return names;
-    DIR *d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return names;
-    }
-    rewinddir(d);
     while (dirent *e = readdir(d))
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
             names.push_back(e->d_name);
@@ -308,17 +307,25 @@ std::vector<std::string> state_list_at(int dirfd)
     return names;
 }
 
+} // namespace
+
+std::vector<std::string> state_list_at(int dirfd)
+{
+    int fd = dup(dirfd);
+    if (fd < 0)
+        return {};
+    DIR *d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return {};
+    }
+    rewinddir(d);
+    return read_names(d);
+}
+
 std::vector<std::string> state_list(const std::string &dir)
 {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return read_names(opendir(dir.c_str()));
 }
 
 void state_remove_tree(const std::string &path)
