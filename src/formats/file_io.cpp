@@ -34,32 +34,6 @@ struct Fd {
     }
 };
 
-// fsync, except in a fuzz build: its files are scratch, and a sync per input
-// would cost far more than the code it checks.
-int sync_fd(int fd)
-{
-#ifdef GRIDLOOM_FUZZ_BUILD
-    (void)fd;
-    return 0;
-#else
-    return fsync(fd);
-#endif
-}
-
-bool write_all(int fd, const uint8_t *data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The kernel's rule for protected symbolic links, applied to a link our own
 // resolver would follow: a link in a sticky directory that everyone may write
 // (such as /tmp) is followed only when it belongs to the saving user or to the
@@ -106,6 +80,30 @@ std::string replace_target(const std::string &path)
 }
 
 } // namespace
+
+int file_sync(int fd)
+{
+#ifdef GRIDLOOM_FUZZ_BUILD
+    (void)fd;
+    return 0;
+#else
+    return fsync(fd);
+#endif
+}
+
+bool file_write_all(int fd, const uint8_t *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 // ---- reading ----------------------------------------------------------------
 
@@ -222,8 +220,8 @@ bool fill_file(const Staged &s)
     if (s.had_old) {
         [[maybe_unused]] int r = fchown(s.temp.fd, s.uid, s.gid); // only root can; fine if not
     }
-    return fchmod(s.temp.fd, s.mode) == 0 && write_all(s.temp.fd, s.data, s.size) &&
-           sync_fd(s.temp.fd) == 0;
+    return fchmod(s.temp.fd, s.mode) == 0 && file_write_all(s.temp.fd, s.data, s.size) &&
+           file_sync(s.temp.fd) == 0;
 }
 
 // Closes the file; false when the close reports a failure (the bytes may be lost).
@@ -336,7 +334,7 @@ bool commit_file(Staged &s)
     Fd d;
     d.fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d.fd >= 0)
-        sync_fd(d.fd);
+        file_sync(d.fd);
     return true;
 }
 

@@ -65,3 +65,9 @@ struct FileOut {
     std::vector<uint8_t> bytes;
 };
 int file_replace_all(const std::vector<FileOut> &files, std::string *failed_path = nullptr);
+
+// Writes all the bytes to fd (a short write is continued). False on an error.
+bool file_write_all(int fd, const uint8_t *data, size_t size);
+// fsync, except in a fuzz build: its files are scratch, and a sync per input
+// would cost far more than the code it checks.
+int file_sync(int fd);

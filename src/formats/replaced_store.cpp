@@ -88,20 +88,6 @@ std::vector<std::pair<unsigned long long, std::string>> versions_in(int dirfd)
     return v;
 }
 
-bool write_all(int fd, const std::vector<uint8_t> &bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes a version whole under a temporary name in folder (dirfd open on it),
 // synced, then renames it to name: after a crash it is there whole or not at
 // all. 0, or the errno of the failure (nothing left).
@@ -115,7 +101,7 @@ int write_version(const std::string &folder, int dirfd, const std::string &name,
             return errno ? errno : EIO;
         err = 0;
         bool named = true;
-        if (!write_all(t.fd, bytes) || fsync(t.fd) != 0)
+        if (!file_write_all(t.fd, bytes.data(), bytes.size()) || file_sync(t.fd) != 0)
             err = errno ? errno : EIO;
         else if (!(named = save_temp_link(folder, t)))
             err = errno ? errno : EIO; // no /proc to name it by: a named file after all
