@@ -1638,13 +1638,7 @@ void make_tiles(const MapIn &m, const TileList &list, const TiledImportOptions &
         "colours: " + std::to_string(distinct) + " colours, " +
         (o.palette ? "mapped onto the palette given" : "reduced to 256 with libimagequant") +
         "; mean error " + err + " (RGB distance, 0..255 a component)");
-    set.pixels.resize(size_t(set.count) * tw * th);
-    for (int k = 0; k < set.count; k++) {
-        uint8_t *tile = set.tile(k + 1);
-        for (int x = 0; x < tw; x++)
-            for (int y = 0; y < th; y++)
-                tile[x * th + y] = ix.pixels[size_t(k * th + y) * tw + x];
-    }
+    set = colours_strip_tiles(ix, set.count, tw, th);
     std::memcpy(out.pal, ix.pal, sizeof out.pal);
 }
 
