@@ -77,12 +77,12 @@ std::string plural(long n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Reads a file the map names: a regular file of at most cap bytes.
 // What one import has read so far (bytes of files, pixels of images), against
 // TILED_MAX_READ and TILED_MAX_PIXELS: a map naming the same large tile set
 // or image many times is refused, not read again and again.
 thread_local size_t bytes_read = 0, pixels_read = 0;
 
+// Reads a file the map names: a regular file of at most cap bytes.
 std::vector<uint8_t> read_file(const std::string &path, size_t cap, const char *what)
 {
     std::vector<uint8_t> bytes;
