@@ -270,3 +270,14 @@ TileSetData pattern_tiles(int n, int w, int h)
         t.pixels[i] = uint8_t(i * 7 + i / 13);
     return t;
 }
+
+void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<uint8_t> read_bytes(const std::string &path)
+{
+    std::string s = read_file(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}

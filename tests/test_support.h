@@ -2,9 +2,11 @@
 // scratch files and folders, and small tile sets, maps and pictures to test with.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "formats/map_file.h"
 #include "formats/tile_list.h"
@@ -17,6 +19,8 @@ std::string make_temp_dir();
 // Write / read a whole file.
 void write_file(const std::string &path, const std::string &bytes);
 std::string read_file(const std::string &path);
+void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes);
+std::vector<uint8_t> read_bytes(const std::string &path);
 
 // Out of memory on demand: after n more allocations through the non-throwing
 // new[] (the one the tile helpers use), every further one returns nullptr, until

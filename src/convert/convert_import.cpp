@@ -262,17 +262,7 @@ void convert_import(const ImportArgs &a, std::ostream &out, std::ostream &err)
                  "; mean error " + line + " (RGB distance, 0..255 a component)\n";
     }
 
-    TileSetData set;
-    set.count = int(count);
-    set.width = tw;
-    set.height = th;
-    set.pixels.resize(size_t(count) * tw * th);
-    for (int k = 0; k < set.count; k++) {
-        uint8_t *tile = set.tile(k + 1);
-        for (int x = 0; x < tw; x++)
-            for (int y = 0; y < th; y++)
-                tile[x * th + y] = ix.pixels[size_t(k * th + y) * tw + x];
-    }
+    TileSetData set = colours_strip_tiles(ix, int(count), tw, th);
 
     std::string tl_out = a.out.empty() ? path_with_ext(a.sheet, ".tl") : a.out;
     std::vector<FileOut> files{{tl_out, tile_list_encode_data(set)}};

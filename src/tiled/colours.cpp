@@ -63,6 +63,22 @@ double mean_error(const Colours &colours, const Indexed &ix)
     return n ? sum / double(n) : 0;
 }
 
+TileSetData colours_strip_tiles(const Indexed &ix, int count, int tw, int th)
+{
+    TileSetData set;
+    set.count = count;
+    set.width = tw;
+    set.height = th;
+    set.pixels.resize(size_t(count) * tw * th);
+    for (int k = 0; k < set.count; k++) {
+        uint8_t *tile = set.tile(k + 1);
+        for (int x = 0; x < tw; x++)
+            for (int y = 0; y < th; y++)
+                tile[x * th + y] = ix.pixels[size_t(k * th + y) * tw + x];
+    }
+    return set;
+}
+
 // ---- the nearest colour -----------------------------------------------------
 
 // The distance in RGB between two colours.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/tile_list.h"
 #include "tiled/png_io.h"
 
 // 6-bit palette components (masked to 0..63 as the editor shows them) to 8 bits,
@@ -69,3 +70,8 @@ Indexed colours_map_onto(const Colours &colours, const RGB *given, int transpare
 // no other colour takes. False with the reason in why when libimagequant fails.
 bool colours_reduce(const Colours &colours, int width, int height, int transparent, Indexed &out,
                     std::string &why);
+
+// The indexed strip of count tiles of tw x th, one under the other (strip pixel
+// (x, k * th + y) is pixel (x, y) of tile k), as a tile set: each tile column by
+// column, as the tile list holds it.
+TileSetData colours_strip_tiles(const Indexed &ix, int count, int tw, int th);

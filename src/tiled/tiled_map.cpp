@@ -77,12 +77,12 @@ std::string plural(long n, const char *one, const char *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// Reads a file the map names: a regular file of at most cap bytes.
 // What one import has read so far (bytes of files, pixels of images), against
 // TILED_MAX_READ and TILED_MAX_PIXELS: a map naming the same large tile set
 // or image many times is refused, not read again and again.
 thread_local size_t bytes_read = 0, pixels_read = 0;
 
+// Reads a file the map names: a regular file of at most cap bytes.
 std::vector<uint8_t> read_file(const std::string &path, size_t cap, const char *what)
 {
     std::vector<uint8_t> bytes;
@@ -1638,13 +1638,7 @@ void make_tiles(const MapIn &m, const TileList &list, const TiledImportOptions &
         "colours: " + std::to_string(distinct) + " colours, " +
         (o.palette ? "mapped onto the palette given" : "reduced to 256 with libimagequant") +
         "; mean error " + err + " (RGB distance, 0..255 a component)");
-    set.pixels.resize(size_t(set.count) * tw * th);
-    for (int k = 0; k < set.count; k++) {
-        uint8_t *tile = set.tile(k + 1);
-        for (int x = 0; x < tw; x++)
-            for (int y = 0; y < th; y++)
-                tile[x * th + y] = ix.pixels[size_t(k * th + y) * tw + x];
-    }
+    set = colours_strip_tiles(ix, set.count, tw, th);
     std::memcpy(out.pal, ix.pal, sizeof out.pal);
 }
 

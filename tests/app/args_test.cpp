@@ -68,11 +68,6 @@ std::set<std::string> listing(const std::string &dir)
     return names;
 }
 
-void write_bytes(const std::string &path, const std::vector<uint8_t> &b)
-{
-    write_file(path, std::string(b.begin(), b.end()));
-}
-
 // A tile list of count tiles of w x h, tile n filled with index n.
 std::vector<uint8_t> tiles_bytes(int count, int w, int h)
 {

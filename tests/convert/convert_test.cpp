@@ -27,37 +27,11 @@
 #include "formats/replaced_store.h"
 #include "formats/state_dir.h"
 #include "formats/tile_list.h"
+#include "convert_run.h"
 #include "test_support.h"
 
 namespace
 {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "gridloom-convert");
-    std::vector<const char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int status = convert_main(int(argv.size()), argv.data(), out, err);
-    return Result{status, out.str(), err.str()};
-}
-
-std::vector<uint8_t> bytes_of(const std::string &path)
-{
-    std::string s = read_file(path);
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
-void write_bytes(const std::string &path, const std::vector<uint8_t> &b)
-{
-    write_file(path, std::string(b.begin(), b.end()));
-}
 
 // Every component value 0..63 appears; entry i differs from entry j.
 void pattern_palette(RGB *pal)
@@ -235,7 +209,7 @@ void expect_same(const Seen &got, const Seen &want)
 // The sheet's picture through its palette, as RGB.
 std::vector<uint8_t> decoded_rgb(const std::string &path, int &w, int &h)
 {
-    std::vector<uint8_t> b = bytes_of(path);
+    std::vector<uint8_t> b = read_bytes(path);
     PngPicture pic;
     std::string why;
     EXPECT_TRUE(png_decode(b.data(), b.size(), pic, why)) << why;
@@ -388,13 +362,13 @@ TEST(Convert, SheetExportedThenImportedGivesTheSameTilesAndPalette)
     Result r = run({"import", f.at("art.png"), "--tile", "8x12", "--count", "20", "-o",
                     f.at("back.tl"), "--palette-out", f.at("back.pl")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(bytes_of(f.at("back.tl")), tile_list_encode_data(f.tiles));
-    EXPECT_EQ(bytes_of(f.at("back.pl")), palette_encode(f.pal));
+    EXPECT_EQ(read_bytes(f.at("back.tl")), tile_list_encode_data(f.tiles));
+    EXPECT_EQ(read_bytes(f.at("back.pl")), palette_encode(f.pal));
 
     // Without --count every cell of the sheet is a tile; the padding is index 0.
     ASSERT_EQ(run({"import", f.at("art.png"), "--tile", "8x12", "-o", f.at("all.tl")}).status, 0);
     TileSetData all;
-    std::vector<uint8_t> b = bytes_of(f.at("all.tl"));
+    std::vector<uint8_t> b = read_bytes(f.at("all.tl"));
     ASSERT_EQ(tile_list_parse(b.data(), b.size(), all), TL_OK);
     EXPECT_EQ(all.count, 32);
     EXPECT_TRUE(std::equal(f.tiles.pixels.begin(), f.tiles.pixels.end(), all.pixels.begin()));
@@ -435,7 +409,7 @@ TEST(Convert, TrueColourSheetIsReducedOrMappedOntoAPalette)
     EXPECT_EQ(q[252].b, 52);
     EXPECT_EQ(q[255].r, 52);
     TileSetData t;
-    std::vector<uint8_t> b = bytes_of(dir + "/q.tl");
+    std::vector<uint8_t> b = read_bytes(dir + "/q.tl");
     ASSERT_EQ(tile_list_parse(b.data(), b.size(), t), TL_OK);
     ASSERT_EQ(t.count, 2);
     const RGB &top = q[t.tile(1)[0]]; // pixel (0, 0) of tile 1: entry 2 of the VGA palette
@@ -447,7 +421,7 @@ TEST(Convert, TrueColourSheetIsReducedOrMappedOntoAPalette)
         run({"import", dir + "/rgb.png", "--tile", "16x16", "-o", dir + "/m.tl", "--palette", pl});
     ASSERT_EQ(mapped.status, 0) << mapped.err;
     EXPECT_NE(mapped.out.find("4 colours, mapped onto"), std::string::npos) << mapped.out;
-    b = bytes_of(dir + "/m.tl");
+    b = read_bytes(dir + "/m.tl");
     ASSERT_EQ(tile_list_parse(b.data(), b.size(), t), TL_OK);
     EXPECT_EQ(t.tile(1)[0], 2);  // column 0, row 0
     EXPECT_EQ(t.tile(1)[15], 9); // column 0, row 15
@@ -704,7 +678,7 @@ namespace
 TileSetData read_tiles(const std::string &path)
 {
     TileSetData t;
-    std::vector<uint8_t> b = bytes_of(path);
+    std::vector<uint8_t> b = read_bytes(path);
     EXPECT_EQ(tile_list_parse(b.data(), b.size(), t), TL_OK) << path;
     return t;
 }
@@ -791,7 +765,7 @@ TEST(Convert, TransparentEntryThroughImportRenderAndExport)
                   .status,
               0);
     for (const char *name : {"see.png", "flat.png"}) {
-        std::vector<uint8_t> b = bytes_of(dir + "/" + name);
+        std::vector<uint8_t> b = read_bytes(dir + "/" + name);
         PngPicture pic;
         std::string why;
         ASSERT_TRUE(png_decode(b.data(), b.size(), pic, why)) << why;
@@ -807,7 +781,7 @@ TEST(Convert, TransparentEntryThroughImportRenderAndExport)
     ASSERT_EQ(
         run({"export", dir + "/m.mp", dir + "/t.tl", dir + "/t.pl", "--transparent", "7"}).status,
         0);
-    std::vector<uint8_t> b = bytes_of(dir + "/t.png");
+    std::vector<uint8_t> b = read_bytes(dir + "/t.png");
     PngPicture sheet;
     std::string why;
     ASSERT_TRUE(png_decode(b.data(), b.size(), sheet, why)) << why;
@@ -818,8 +792,8 @@ TEST(Convert, TransparentEntryThroughImportRenderAndExport)
                    dir + "/back.tl", "--palette-out", dir + "/back.pl"})
                   .status,
               0);
-    EXPECT_EQ(bytes_of(dir + "/back.tl"), bytes_of(dir + "/t.tl"));
-    EXPECT_EQ(bytes_of(dir + "/back.pl"), bytes_of(dir + "/t.pl"));
+    EXPECT_EQ(read_bytes(dir + "/back.tl"), read_bytes(dir + "/t.tl"));
+    EXPECT_EQ(read_bytes(dir + "/back.pl"), read_bytes(dir + "/t.pl"));
 }
 
 namespace

@@ -18,38 +18,12 @@
 #include "formats/map_file.h"
 #include "formats/palette_file.h"
 #include "formats/tile_list.h"
+#include "convert_run.h"
 #include "test_support.h"
 #include "tiled/png_io.h"
 
 namespace
 {
-
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result run(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "gridloom-convert");
-    std::vector<const char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int status = convert_main(int(argv.size()), argv.data(), out, err);
-    return Result{status, out.str(), err.str()};
-}
-
-void write_bytes(const std::string &path, const std::vector<uint8_t> &b)
-{
-    write_file(path, std::string(b.begin(), b.end()));
-}
-
-std::vector<uint8_t> bytes_of(const std::string &path)
-{
-    std::string s = read_file(path);
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
 
 void pattern_palette(RGB *pal)
 {
@@ -180,9 +154,9 @@ TEST(ImportMap, OwnExportsComeBackByteForByte)
                     if (with || !*transparent) {
                         EXPECT_EQ(r.err, "");
                     }
-                    EXPECT_TRUE(bytes_of(dir + "/back.mp") == want_map);
-                    EXPECT_TRUE(bytes_of(dir + "/back.tl") == bytes_of(dir + "/art.tl"));
-                    std::vector<uint8_t> back_pal = bytes_of(dir + "/back.pl");
+                    EXPECT_TRUE(read_bytes(dir + "/back.mp") == want_map);
+                    EXPECT_TRUE(read_bytes(dir + "/back.tl") == read_bytes(dir + "/art.tl"));
+                    std::vector<uint8_t> back_pal = read_bytes(dir + "/back.pl");
                     PALETTE got;
                     ASSERT_EQ(palette_decode_file(back_pal.data(), back_pal.size(), got), PAL_OK);
                     for (int e : used_entries(s.tiles)) {
